@@ -1,0 +1,4 @@
+// Placeholder until this task is built: creates nothing.
+#include "actors/camera.h"
+
+void CreateCameraTask() {}

@@ -1,0 +1,5 @@
+// The population of a stage.
+#pragma once
+
+// Creates the stage population task of a stage scene.
+void CreateStageStartTask();

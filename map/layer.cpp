@@ -1,0 +1,164 @@
+// Tile layers: loading a layer's grid and tile animations, the tile query
+// with its stretched edges, and drawing a layer plainly or outlined.
+#include "map/layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "map/map_info.h"
+#include "map/solid_rects.h"
+#include "platform/platform.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// How far beside the grid its edge rows and columns still repeat.
+constexpr int64_t kStretch = 1200;
+// The drawn window: 34 columns and 20 rows of tiles from screen (-16, -16).
+constexpr int kWindowColumns = 34;
+constexpr int kWindowRows = 20;
+
+}  // namespace
+
+int GlowParam(int clock) {
+  const int c = (clock % 104 + 104) % 104;
+  return 5 * (c < 52 ? c : 103 - c);
+}
+
+LayerData::LayerData() {
+  layerName[0] = 0;
+  chipName[0] = 0;
+  std::memset(tiles, 0, sizeof tiles);
+}
+
+LayerData::~LayerData() {
+  if (ownsSheet && sheet > 0) ReleaseHandle(sheet);
+}
+
+int LayerData::LoadTiles() {
+  std::memset(tiles, 0, sizeof tiles);
+  char16_t path[128];
+  FormatWide(path, u"./map/%s.lyr", layerName);
+  const int32_t file = OpenFileForRead(path);
+  if (file == 0) return -2;
+  // A file longer than the grid is read only up to the grid's end: the rest
+  // has nowhere to go, and reading it all would overrun the grid.
+  const int64_t size = FileSizeOf(path);
+  const int64_t result =
+      size < 0 ? -1 : ReadFileBytes(tiles, std::min<int64_t>(size, kLayerGridTiles), file);
+  ReleaseHandle(file);
+  return static_cast<int>(result);
+}
+
+int LayerData::LoadTileAnims() {
+  char16_t path[128];
+  FormatWide(path, u"./map/mapchips/%s.txt", chipName);
+  const int32_t file = OpenFileForRead(path);
+  for (TileAnim& anim : anims) anim.baseTile = 0;
+  if (file == 0) return 0;
+  const int64_t size = FileSizeOf(path);
+  if (size < 0) {
+    ReleaseHandle(file);
+    return -2;
+  }
+  std::vector<uint8_t> text(static_cast<size_t>(size));
+  const int64_t got = ReadFileBytes(text.data(), size, file);
+  ReleaseHandle(file);
+  // A failed read leaves no text: no animations.
+  const int length = static_cast<int>(std::clamp<int64_t>(got, 0, INT32_MAX));
+  int pos = 0;
+  char16_t field[64];
+  for (int i = 0; i < kTileAnims && pos < length; ++i) {
+    pos = ReadMapField(field, text.data(), length, pos);
+    anims[i].baseTile = static_cast<uint8_t>(ParseWideInt(field));
+    pos = ReadMapField(field, text.data(), length, pos);
+    anims[i].frameCount = static_cast<uint8_t>(ParseWideInt(field));
+    pos = ReadMapField(field, text.data(), length, pos);
+    anims[i].frameTicks = static_cast<uint8_t>(ParseWideInt(field));
+  }
+  return pos;
+}
+
+int LayerData::GetTile(int sx, int sy, bool withRects) const {
+  const int64_t px = static_cast<int64_t>(scrollX) + sx;
+  const int64_t py = static_cast<int64_t>(scrollY) + sy;
+  if (withRects) {
+    const int k = FindSolidRect(static_cast<double>(px), static_cast<double>(py));
+    if (k != -1) return -k;
+  }
+  // A grid without rows or columns has no tiles and no edges to stretch.
+  if (widthTiles <= 0 || heightTiles <= 0) return 0;
+  const int64_t w = int64_t{kTileSize} * widthTiles;
+  const int64_t h = int64_t{kTileSize} * heightTiles;
+  const bool insideX = px >= 0 && px < w;
+  const bool insideY = py >= 0 && py < h;
+  if (!insideX && !insideY) return 0;  // diagonally beside a corner: empty
+  if (px < -kStretch || px > w + kStretch || py < -kStretch || py > h + kStretch) return 0;
+  // Beside the grid on one side: the edge column or row of that side repeats.
+  const int64_t column = px < 0 ? 0 : (px >= w ? widthTiles - 1 : px / kTileSize);
+  const int64_t row = py < 0 ? 0 : (py >= h ? heightTiles - 1 : py / kTileSize);
+  // A width times height beyond the grid's capacity reads only the grid.
+  const int64_t index = row * widthTiles + column;
+  return index < kLayerGridTiles ? tiles[index] : 0;
+}
+
+int LayerData::AnimatedTile(int t) const {
+  if (t <= 0) return t;
+  for (const TileAnim& anim : anims) {
+    if (anim.baseTile != t) continue;
+    // An entry without frames or ticks cannot step: the tile stays as it is
+    // (the frame computation would divide by zero).
+    if (anim.frameCount == 0 || anim.frameTicks == 0) return t;
+    const uint32_t clock = static_cast<uint32_t>(TileAnimClock);
+    return t + static_cast<int>(clock / anim.frameTicks % anim.frameCount);
+  }
+  return t;
+}
+
+void LayerData::DrawPass(int dx, int dy) const {
+  const int x0 = -(scrollX % kTileSize) + drawOffsetX + dx;
+  const int y0 = -(scrollY % kTileSize) + drawOffsetY + dy;
+  for (int r = 0; r < kWindowRows; ++r) {
+    const int sy = (r - 1) * kTileSize;
+    for (int c = 0; c < kWindowColumns; ++c) {
+      const int sx = (c - 1) * kTileSize;
+      int t = GetTile(sx, sy, false);
+      if (t <= 0) continue;
+      t = AnimatedTile(t);
+      DrawPart(sx + x0, sy + y0, kTileSize * (t % 16), kTileSize * (t / 16), kTileSize, kTileSize,
+               sheet, true, false, false);
+    }
+  }
+}
+
+void LayerData::Draw() {
+  if (outlined) {
+    DrawOutlined();
+    return;
+  }
+  SetBlend(BlendAlpha, alpha);
+  SetColourMultiply(brightR, brightG, brightB);
+  DrawPass(0, 0);
+  SetBlend(BlendNone, 0);
+  SetColourMultiply(255, 255, 255);
+}
+
+void LayerData::DrawOutlined() {
+  // Four black half-transparent copies one pixel below, above, right and left.
+  static constexpr int kEdge[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  SetColourMultiply(0, 0, 0);
+  for (const auto& offset : kEdge) {
+    SetBlend(BlendAlpha, alpha / 2);
+    DrawPass(offset[0], offset[1]);
+  }
+  SetBlend(BlendAlpha, alpha);
+  SetColourMultiply(brightR, brightG, brightB);
+  DrawPass(0, 0);
+  if (glow) {
+    SetBlend(BlendAdd, GlowParam(TileAnimClock));
+    DrawPass(0, 0);
+  }
+  SetBlend(BlendNone, 0);
+  SetColourMultiply(255, 255, 255);
+}

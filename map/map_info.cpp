@@ -1,0 +1,243 @@
+// The map table, the map list reader and the map record's lifecycle.
+#include "map/map_info.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "map/solid_rects.h"
+#include "platform/platform.h"
+#include "shell/task.h"
+
+MapInfo MapTable[2];
+int CurrentMap = 0;
+
+namespace {
+
+constexpr int kFieldChars = 63;  // kept characters of a field; the 64th is the terminator
+
+// The map that stands in for a list that cannot be read: the base area's size,
+// empty, with its one start point at the map's origin.
+constexpr int kEmptyMapWidth = 32;
+constexpr int kEmptyMapHeight = 18;
+constexpr int kEmptyMapDrawLayer = 12;
+
+// Reads the fields of a map text one after another.
+class FieldReader {
+ public:
+  FieldReader(const uint8_t* text, int length) : text_(text), length_(length) {}
+  void Name(char16_t* dest) { pos_ = ReadMapField(dest, text_, length_, pos_); }
+  int Number() {
+    char16_t field[kFieldChars + 1];
+    Name(field);
+    return ParseWideInt(field);
+  }
+
+ private:
+  const uint8_t* text_;
+  int length_;
+  int pos_ = 0;
+};
+
+// Frees the record's arrays (and with the layers their own sheets).
+void FreeArrays(MapInfo& map) {
+  delete[] map.startPoints;
+  map.startPoints = nullptr;
+  map.startPointCount = 0;
+  delete[] map.layers;
+  map.layers = nullptr;
+  map.layerCount = 0;
+}
+
+// A list that cannot be read would leave the record without layers and start
+// points, yet the frame loop, the camera, the map queries, the composition and
+// the player all read layer 0, the two stone layers and start point 0. They get
+// an empty map of the base size instead, so the stage runs (on nothing) rather
+// than reading past the record's arrays.
+void UseEmptyMap(MapInfo& map) {
+  FreeArrays(map);
+  map.widthTiles = kEmptyMapWidth;
+  map.heightTiles = kEmptyMapHeight;
+  map.scrollLock = 0;
+  map.mapKind = 0;
+  map.scrollX = 0;
+  map.scrollY = 0;
+  map.startPoints = new MapStartPoint[1];
+  map.startPointCount = 1;
+  map.layers = new LayerData[3];
+  map.layerCount = 1;
+  LayerData& collision = map.layers[0];
+  collision.widthTiles = kEmptyMapWidth;
+  collision.heightTiles = kEmptyMapHeight;
+  collision.parallax = 12;
+  collision.drawLayer = kEmptyMapDrawLayer;
+  for (int k = 1; k <= 2; ++k) {
+    FormatWide(map.layers[k].chipName, u"stones");
+    map.layers[k].drawLayer = kEmptyMapDrawLayer + 1 - k;
+  }
+  FinishStoneLayers(map);
+}
+
+// Sheet and tile animations of layer k: shared with the first of the layers
+// 1 .. k-1 that names the same chip (from layer 2 on), else loaded. Returns
+// false when the layer's own sheet failed to load.
+bool LoadSheet(MapInfo& map, int k) {
+  LayerData& layer = map.layers[k];
+  for (int j = 1; k >= 2 && j < k; ++j) {
+    const LayerData& other = map.layers[j];
+    if (CompareWide(other.chipName, layer.chipName) != 0) continue;
+    layer.sheet = other.sheet;
+    layer.ownsSheet = false;
+    std::copy(std::begin(other.anims), std::end(other.anims), std::begin(layer.anims));
+    return true;
+  }
+  char16_t path[128];
+  FormatWide(path, u"./map/mapchips/%s.png", layer.chipName);
+  layer.sheet = LoadImageFile(path);
+  layer.ownsSheet = true;
+  layer.LoadTileAnims();
+  return layer.sheet > 0;
+}
+
+}  // namespace
+
+int ReadMapField(char16_t* dest, const uint8_t* text, int length, int start) {
+  dest[0] = 0;
+  int s = start;
+  if (length <= 0 || s >= length) return s;
+  // Before the field: blank lines, the CR of a CR LF pair, and whole comments
+  // ('#' up to the next ',' or line feed) are passed over. (Done in a loop, so
+  // any number of blank lines costs no stack.)
+  while (true) {
+    if (s >= length) return s;
+    const uint8_t c = text[s];
+    if (c == '\n' || c == '\r') {
+      ++s;
+    } else if (c == '#') {
+      int p = s + 1;
+      while (p < length && text[p] != ',' && text[p] != '\n') ++p;
+      if (p >= length) return length;
+      s = p;  // a ',' there gives an empty field, a line feed is passed over
+    } else {
+      break;
+    }
+  }
+  // The field: printable bytes up to a ',' or a line feed. Characters beyond
+  // the destination's 63 are dropped so that a long field never overruns it.
+  int kept = 0;
+  for (int p = s; p < length; ++p) {
+    const uint8_t c = text[p];
+    if (c == ',' || c == '\n') {
+      dest[kept] = 0;
+      return p + 1;
+    }
+    if (c >= 33 && c <= 126 && kept < kFieldChars) dest[kept++] = c;
+  }
+  dest[kept] = 0;
+  return length;
+}
+
+int MapInfo::LoadMapList(const char* path) {
+  // The record may still hold a map if the caller did not release it; its
+  // arrays are freed here so they cannot leak.
+  FreeArrays(*this);
+  std::vector<uint8_t> text;
+  int code = 0;
+  const int32_t file = OpenFileForRead(path);
+  if (file == 0) {
+    code = -1;
+  } else {
+    const int64_t size = FileSizeOf(path);
+    if (size < 0) {
+      code = -2;
+    } else {
+      text.resize(static_cast<size_t>(size));
+      const int64_t got = ReadFileBytes(text.data(), size, file);
+      if (got < 0)
+        code = -3;
+      else
+        text.resize(static_cast<size_t>(got));
+    }
+    ReleaseHandle(file);
+  }
+  if (code != 0) {
+    std::fprintf(stderr, "map list %s cannot be read (%d); the stage uses an empty map\n", path,
+                 code);
+    UseEmptyMap(*this);
+    return code;
+  }
+
+  FieldReader in(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)));
+  mapKind = in.Number();
+  widthTiles = in.Number();
+  heightTiles = in.Number();
+  scrollLock = static_cast<uint8_t>(in.Number());
+  in.Number();  // not used
+  const uint8_t points = static_cast<uint8_t>(in.Number());
+  // The player, the camera and the ready prompt all start from start point 0:
+  // a list that names none gets one at the map's origin.
+  startPoints = new MapStartPoint[std::max<int>(points, 1)];
+  startPointCount = std::max<uint8_t>(points, 1);
+  char16_t unused[kFieldChars + 1];
+  for (int i = 0; i < points; ++i) {
+    MapStartPoint& point = startPoints[i];
+    in.Name(unused);
+    point.scrollX = in.Number();
+    point.scrollY = in.Number();
+    point.offsetX = in.Number();
+    point.offsetY = in.Number();
+  }
+  if (points == 0)
+    std::fprintf(stderr, "map list %s names no start point; starting at (0, 0)\n", path);
+  scrollX = startPoints[0].scrollX;
+  scrollY = startPoints[0].scrollY;
+
+  layerCount = static_cast<uint8_t>(in.Number());
+  const int listed = layerCount;
+  layers = new LayerData[listed + 2];
+  const int stoneDrawLayer = in.Number();
+  layers[listed].drawLayer = stoneDrawLayer;
+  layers[listed + 1].drawLayer = static_cast<int32_t>(static_cast<uint32_t>(stoneDrawLayer) - 1u);
+  for (int k = 0; k < listed; ++k) {
+    LayerData& layer = layers[k];
+    in.Name(layer.chipName);
+    in.Name(layer.layerName);
+    layer.drawLayer = in.Number();
+    layer.widthTiles = in.Number();
+    layer.heightTiles = in.Number();
+    layer.parallax = in.Number();
+    layer.outlined = in.Number() == 1;
+  }
+  FormatWide(layers[listed].chipName, u"stones");
+  FormatWide(layers[listed + 1].chipName, u"stones");
+
+  int result = 0;
+  for (int k = 0; k < listed + 2; ++k) {
+    if (!LoadSheet(*this, k) && result == 0) result = -5;
+  }
+  for (int k = 0; k < listed; ++k) {
+    if (layers[k].LoadTiles() < 0 && result == 0) result = -7;
+  }
+  FinishStoneLayers(*this);
+  return result;
+}
+
+void MapInfo::Release() {
+  FreeArrays(*this);
+  scrollX = 0;
+  scrollY = 0;
+  SolidRectCount = 0;
+}
+
+void EnterMapLayers() {
+  const MapInfo& map = LiveMap();
+  if (map.layerCount == 0 || map.layers == nullptr) return;
+  for (int k = 0; k < map.layerCount + 2; ++k) {
+    LayerData& layer = map.layers[k];
+    // A draw layer outside 0..28 (from the list) has no draw list: such a layer
+    // is not entered rather than written past the table.
+    const int d = layer.drawLayer;
+    if (d < 0 || d >= kDrawLayers || DrawCount[d] >= kEntriesPerLayer) continue;
+    DrawList[d][DrawCount[d]++] = &layer;
+  }
+}

@@ -1,0 +1,75 @@
+// The live stage map: the map list's base area and layers, its start points,
+// the two-entry map table, and the map list reader.
+#pragma once
+
+#include <cstdint>
+
+#include "map/layer.h"
+
+struct MapStartPoint {
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+};
+
+enum ScrollLock : uint8_t {
+  ScrollLockDown = 1,
+  ScrollLockUp = 2,
+  ScrollLockRight = 4,
+  ScrollLockLeft = 8,
+};
+
+class MapInfo {
+ public:
+  MapInfo() = default;
+  ~MapInfo() { Release(); }
+  MapInfo(const MapInfo&) = delete;
+  MapInfo& operator=(const MapInfo&) = delete;
+
+  // Fills a released record from a map list file. 0, or -1 (cannot open),
+  // -2 (no size), -3 (read failed), -5 (a map-chip sheet failed), -7 (a layer
+  // file failed). After -1 .. -3 the record holds an empty 32 x 18 map (one
+  // collision layer, the two stone layers, one start point at the origin) and
+  // a line on stderr names the list. A list without start points gets one at
+  // the origin.
+  int LoadMapList(const char* path);
+  // Frees the start points and the layers, zeroes their counts and the map
+  // scroll, and empties the solid-rectangle table.
+  void Release();
+
+  int32_t widthTiles = 32;
+  int32_t heightTiles = 18;
+  uint8_t scrollLock = 0;
+  uint8_t startPointCount = 0;
+  MapStartPoint* startPoints = nullptr;
+  uint8_t layerCount = 0;
+  LayerData* layers = nullptr;  // layerCount + 2 entries: listed, stone, stone decoration
+  int32_t mapKind = 0;
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+  int32_t segments[12] = {};
+};
+
+extern MapInfo MapTable[2];
+extern int CurrentMap;  // always 0
+
+// The live map record.
+inline MapInfo& LiveMap() { return MapTable[CurrentMap]; }
+
+// One field of a map text file, collected into dest (63 characters at most,
+// always terminated). Returns the position at which the next field begins.
+int ReadMapField(char16_t* dest, const uint8_t* text, int length, int start);
+
+// The stone layers (stones.cpp). FinishStoneLayers gives the last two layers
+// of a loaded map layer 0's size and parallax, empty grids and their flags,
+// then converts the collision layer's stone blocks. ConvertStoneBlocks turns
+// every block framed by four corner tiles (value % 16 == 15) in `collision`
+// into solid cells, its nine-slice frame on `stones` and its ornament on
+// `ornaments`; the three layers line up cell for cell with `collision`.
+void FinishStoneLayers(MapInfo& map);
+void ConvertStoneBlocks(LayerData& collision, LayerData& stones, LayerData& ornaments);
+
+// Enters every layer of the live map into its draw layer (the frame loop,
+// before any task runs). Nothing when no map is loaded.
+void EnterMapLayers();

@@ -1,0 +1,71 @@
+// Files opened for reading, by handle.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/internal.h"
+
+namespace plat {
+namespace {
+std::unordered_map<int32_t, FILE*>& Files() {
+  static std::unordered_map<int32_t, FILE*> files;
+  return files;
+}
+std::string Utf8(const char16_t* path) {
+  std::string out(WideToUtf8(path, nullptr, 0) + 1, '\0');
+  WideToUtf8(path, out.data(), out.size());
+  out.resize(out.size() - 1);
+  return out;
+}
+}  // namespace
+
+int ReleaseFile(int32_t handle) {
+  auto it = Files().find(handle);
+  if (it == Files().end()) return -1;
+  std::fclose(it->second);
+  Files().erase(it);
+  RetireHandle(handle);
+  return 0;
+}
+
+void ReleaseAllFiles() {
+  for (auto& [handle, file] : Files()) {
+    std::fclose(file);
+    RetireHandle(handle);
+  }
+  Files().clear();
+}
+
+}  // namespace plat
+
+int32_t OpenFileForRead(const char* utf8Path) {
+  if (!utf8Path) return 0;
+  struct stat st;
+  if (stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  FILE* f = std::fopen(utf8Path, "rb");
+  if (!f) return 0;
+  const int32_t h = plat::NewHandle(plat::HandleKind::File);
+  plat::Files()[h] = f;
+  return h;
+}
+
+int32_t OpenFileForRead(const char16_t* path) {
+  return path ? OpenFileForRead(plat::Utf8(path).c_str()) : 0;
+}
+
+int64_t FileSizeOf(const char* utf8Path) {
+  struct stat st;
+  if (!utf8Path || stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t FileSizeOf(const char16_t* path) { return path ? FileSizeOf(plat::Utf8(path).c_str()) : -1; }
+
+int64_t ReadFileBytes(void* buffer, int64_t n, int32_t handle) {
+  auto it = plat::Files().find(handle);
+  if (it == plat::Files().end() || n < 0 || (n > 0 && !buffer)) return -1;
+  const size_t got = std::fread(buffer, 1, static_cast<size_t>(n), it->second);
+  if (got < static_cast<size_t>(n) && std::ferror(it->second)) return -1;
+  return static_cast<int64_t>(got);
+}

@@ -1,0 +1,142 @@
+// The headless backend: no window and no audio device. A virtual clock,
+// scripted keyboard and pads, and a capture of the mixed sound, so that tests
+// run the real game deterministically.
+#include <cstring>
+#include <optional>
+
+#include "platform/inspect.h"
+#include "platform/internal.h"
+
+namespace plat {
+namespace {
+
+constexpr int64_t kClockStart = 1000000;
+constexpr int kFramesPerPresent = kMixRate / 60;  // 735
+constexpr size_t kCaptureLimit = static_cast<size_t>(kMixRate) * 2 * 30;  // 30 s of stereo
+
+struct HeadlessState {
+  int64_t clock = kClockStart;
+  int64_t step = 1;
+  uint8_t keys[256] = {};
+  std::optional<XInputState> xinput;
+  std::optional<DirectInputState> dinput;
+  bool closeRequested = false;
+  bool closed = false;
+  int64_t presents = 0;
+  std::string caption;
+  WindowConfig config;
+  std::vector<float> capture;
+  std::vector<float> scratch;
+};
+
+HeadlessState& State() {
+  static HeadlessState state;
+  return state;
+}
+
+class HeadlessBackend final : public Backend {
+ public:
+  int Init(const WindowConfig& cfg) override {
+    HeadlessState& s = State();
+    // Each run starts from the same clock, with nothing held.
+    s.clock = kClockStart;
+    s.closeRequested = false;
+    s.closed = false;
+    s.presents = 0;
+    s.capture.clear();
+    s.config = cfg;
+    s.caption = cfg.caption;
+    return 0;
+  }
+  void Shutdown() override {}
+  int PumpMessages() override {
+    HeadlessState& s = State();
+    if (s.closeRequested) s.closed = true;
+    return s.closed ? 1 : 0;
+  }
+  void Present(const Surface&) override {
+    HeadlessState& s = State();
+    ++s.presents;
+    s.scratch.resize(static_cast<size_t>(kFramesPerPresent) * 2);
+    MixAudio(s.scratch.data(), kFramesPerPresent);
+    if (s.capture.size() + s.scratch.size() > kCaptureLimit) {
+      // Keep the newest sound only.
+      s.capture.erase(s.capture.begin(),
+                      s.capture.begin() + static_cast<std::ptrdiff_t>(s.scratch.size()));
+    }
+    s.capture.insert(s.capture.end(), s.scratch.begin(), s.scratch.end());
+  }
+  void ApplyWindowConfig(const WindowConfig& cfg) override { State().config = cfg; }
+  void SetCaption(const std::string& caption) override { State().caption = caption; }
+  int64_t NowMicroseconds() override { return HeadlessClockRead(); }
+  void ReadKeyboard(uint8_t keys[256]) override { std::memcpy(keys, State().keys, 256); }
+  int ReadPadXInput(XInputState* out) override {
+    if (!State().xinput) {
+      ZeroXInput(out);
+      return -1;
+    }
+    *out = *State().xinput;
+    return 0;
+  }
+  int ReadPadDirectInput(DirectInputState* out) override {
+    if (!State().dinput) {
+      ZeroDirectInput(out);
+      return -1;
+    }
+    *out = *State().dinput;
+    return 0;
+  }
+};
+
+}  // namespace
+
+int64_t HeadlessClockRead() {
+  HeadlessState& s = State();
+  const int64_t now = s.clock;
+  s.clock += s.step;
+  return now;
+}
+
+std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace plat
+
+namespace inspect {
+
+using plat::State;
+
+void SetClockStep(int64_t step) { State().step = step < 0 ? 0 : step; }
+void AdvanceClock(int64_t us) {
+  if (us > 0) State().clock += us;
+}
+int64_t PeekClock() { return State().clock; }
+void SetKeys(const uint8_t keys[256]) { std::memcpy(State().keys, keys, 256); }
+void SetKey(int scanCode, bool held) {
+  if (scanCode >= 0 && scanCode < 256) State().keys[scanCode] = held ? 1 : 0;
+}
+void ReleaseAllKeys() { std::memset(State().keys, 0, 256); }
+void SetXInputPad(const XInputState* state) {
+  if (state) State().xinput = *state;
+  else State().xinput.reset();
+}
+void SetDirectInputPad(const DirectInputState* state) {
+  if (state) State().dinput = *state;
+  else State().dinput.reset();
+}
+void RequestClose() { State().closeRequested = true; }
+int64_t PresentCount() { return State().presents; }
+const plat::Surface& LastPresented() { return plat::BackBufferSurface(); }
+std::string WindowCaption() { return State().caption; }
+void WindowSize(int* w, int* h, bool* windowed) {
+  const plat::WindowConfig& c = State().config;
+  if (w) *w = c.width;
+  if (h) *h = c.height;
+  if (windowed) *windowed = c.windowed;
+}
+std::vector<float> TakeCapturedAudio() {
+  std::vector<float> out;
+  out.swap(State().capture);
+  return out;
+}
+
+}  // namespace inspect

@@ -1,0 +1,106 @@
+// Shared inside the platform layer only: the pieces that the renderer, the
+// mixer and the two backends (SDL and headless) hand each other.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+// A picture or draw target: 0xAARRGGBB pixels, row after row.
+struct Surface {
+  int w = 0;
+  int h = 0;
+  bool hasAlpha = true;
+  std::vector<uint32_t> px;
+  uint32_t* Row(int y) { return px.data() + static_cast<size_t>(y) * w; }
+  const uint32_t* Row(int y) const { return px.data() + static_cast<size_t>(y) * w; }
+};
+
+// ---- handles (handles.cpp) ----
+enum class HandleKind : uint8_t { None, Graph, Sound, File };
+// A fresh handle of the kind; never one given out before.
+int32_t NewHandle(HandleKind kind);
+HandleKind KindOf(int32_t handle);
+// Forgets the handle for good.
+void RetireHandle(int32_t handle);
+
+// ---- renderer (render.cpp) ----
+// Graph registry. Adopt takes a surface and returns its handle.
+int32_t AdoptGraph(Surface&& s);
+Surface* GraphSurface(int32_t handle);
+int ReleaseGraph(int32_t handle);
+// Drops every graph (screen-mode change, shutdown).
+void DiscardAllGraphs();
+// The back buffer: remade at each SetScreenMode.
+Surface& BackBufferSurface();
+void ResizeBackBuffer(int w, int h);
+// Resets draw state (target back buffer, clip, blend none, multiply white).
+void ResetRenderState();
+// The colour key for images being loaded: (r, g, b) or -1 for none.
+uint32_t TransparentKeyRGB();
+
+// ---- PNG (png_read.cpp, png_write.cpp) ----
+bool ReadPng(const std::string& path, Surface* out);
+bool WritePng(const std::string& path, const Surface& s);
+
+// ---- mixer (audio.cpp) ----
+constexpr int kMixRate = 44100;
+// Mixes `frames` stereo frames of float samples into out (overwrites).
+// Thread-safe against the sound operations.
+void MixAudio(float* out, int frames);
+int ReleaseSound(int32_t handle);
+void ReleaseAllSounds();
+
+// ---- files (files.cpp) ----
+int ReleaseFile(int32_t handle);
+void ReleaseAllFiles();
+
+// ---- backends ----
+struct WindowConfig {
+  std::string caption = "";
+  int width = 640;
+  int height = 480;
+  bool windowed = true;
+  bool nearestFullScreen = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int Init(const WindowConfig& cfg) = 0;
+  virtual void Shutdown() = 0;
+  virtual int PumpMessages() = 0;
+  virtual void Present(const Surface& backBuffer) = 0;
+  virtual void ApplyWindowConfig(const WindowConfig& cfg) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual int64_t NowMicroseconds() = 0;
+  virtual void ReadKeyboard(uint8_t keys[256]) = 0;
+  virtual int ReadPadXInput(XInputState* s) = 0;
+  virtual int ReadPadDirectInput(DirectInputState* s) = 0;
+};
+
+std::unique_ptr<Backend> MakeSdlBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+Backend* ActiveBackend();  // null before PlatformInit (after it: the backend in use)
+const WindowConfig& CurrentWindowConfig();
+
+// Keyboard mapping (sdl_keys.cpp): an SDL scancode to its DirectInput scan
+// code (-1 when unmapped), and SDL's key table to the game's 256 bytes.
+int DirectInputScanCode(int sdlScancode);
+void MapKeyboard(const uint8_t* sdlKeys, int sdlCount, uint8_t keys[256]);
+
+// Clock for the SDL backend and for calls before PlatformInit; the headless
+// backend's virtual clock (each reading moves it on by its step).
+int64_t SteadyMicroseconds();
+int64_t HeadlessClockRead();
+
+// Fills the states with "no pad".
+void ZeroXInput(XInputState* s);
+void ZeroDirectInput(DirectInputState* s);
+
+}  // namespace plat

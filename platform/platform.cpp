@@ -1,0 +1,136 @@
+// Program-level operations: backend choice, window settings, presentation,
+// clocks and input, routed to the SDL backend or the headless one.
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/inspect.h"
+#include "platform/internal.h"
+
+namespace plat {
+namespace {
+std::unique_ptr<Backend> g_backend;
+bool g_headless = false;
+WindowConfig g_config;
+}  // namespace
+
+Backend* ActiveBackend() { return g_backend.get(); }
+const WindowConfig& CurrentWindowConfig() { return g_config; }
+
+void ZeroXInput(XInputState* s) { *s = XInputState{}; }
+
+void ZeroDirectInput(DirectInputState* s) {
+  *s = DirectInputState{};
+  for (uint32_t& pov : s->pov) pov = 0xFFFFFFFFu;
+}
+
+// Clock used before PlatformInit (and by the SDL backend): monotonic, starting
+// well above one frame so that the first frame never waits.
+int64_t SteadyMicroseconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  const auto d = std::chrono::steady_clock::now() - start;
+  return 1000000 + std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+}  // namespace plat
+
+namespace inspect {
+void UseHeadless(bool on) { plat::g_headless = on; }
+bool IsHeadless() { return plat::g_headless; }
+}  // namespace inspect
+
+int PlatformInit() {
+  using namespace plat;
+  if (g_backend) return 0;
+  std::unique_ptr<Backend> backend = g_headless ? MakeHeadlessBackend() : MakeSdlBackend();
+  if (backend->Init(g_config) != 0) return -1;
+  g_backend = std::move(backend);
+  ResizeBackBuffer(g_config.width, g_config.height);
+  ResetRenderState();
+  return 0;
+}
+
+void PlatformEnd() {
+  using namespace plat;
+  ReleaseAllSounds();
+  ReleaseAllFiles();
+  DiscardAllGraphs();
+  ResetRenderState();
+  if (g_backend) g_backend->Shutdown();
+  g_backend.reset();
+}
+
+int PumpMessages() { return plat::g_backend ? plat::g_backend->PumpMessages() : 0; }
+
+void SetLogFileEnabled(bool) {}
+void SetNarrowCodePage(int) {}
+
+void SetWindowCaption(const char* utf8) {
+  plat::g_config.caption = utf8 ? utf8 : "";
+  if (plat::g_backend) plat::g_backend->SetCaption(plat::g_config.caption);
+}
+
+int SetScreenMode(int width, int height, int, int) {
+  using namespace plat;
+  if (width <= 0 || height <= 0) return -1;
+  g_config.width = width;
+  g_config.height = height;
+  if (g_backend) {
+    // A new screen mode drops every picture; the game loads them again.
+    DiscardAllGraphs();
+    ResizeBackBuffer(width, height);
+    ResetRenderState();
+    g_backend->ApplyWindowConfig(g_config);
+  }
+  return 0;
+}
+
+void SetFullScreenScaling(int nearest, int) {
+  plat::g_config.nearestFullScreen = nearest != 0;
+  if (plat::g_backend) plat::g_backend->ApplyWindowConfig(plat::g_config);
+}
+
+void ChangeWindowMode(bool windowed) {
+  plat::g_config.windowed = windowed;
+  if (plat::g_backend) plat::g_backend->ApplyWindowConfig(plat::g_config);
+}
+
+int SetWorkingFolder(const char* utf8Path) { return utf8Path && chdir(utf8Path) == 0 ? 0 : -1; }
+
+void PresentFrame() {
+  if (plat::g_backend) plat::g_backend->Present(plat::BackBufferSurface());
+}
+
+int64_t NowMicroseconds() {
+  if (plat::g_backend) return plat::g_backend->NowMicroseconds();
+  return plat::g_headless ? plat::HeadlessClockRead() : plat::SteadyMicroseconds();
+}
+
+int32_t NowMilliseconds() { return static_cast<int32_t>(NowMicroseconds() / 1000); }
+
+int ReadKeyboard(uint8_t keys[256]) {
+  if (plat::g_backend) {
+    plat::g_backend->ReadKeyboard(keys);
+  } else {
+    for (int i = 0; i < 256; ++i) keys[i] = 0;
+  }
+  return 0;
+}
+
+int ReadPadXInput(int pad, XInputState* state) {
+  if (!state) return -1;
+  if (pad != 1 || !plat::g_backend) {
+    plat::ZeroXInput(state);
+    return -1;
+  }
+  return plat::g_backend->ReadPadXInput(state);
+}
+
+int ReadPadDirectInput(int pad, DirectInputState* state) {
+  if (!state) return -1;
+  if (pad != 1 || !plat::g_backend) {
+    plat::ZeroDirectInput(state);
+    return -1;
+  }
+  return plat::g_backend->ReadPadDirectInput(state);
+}

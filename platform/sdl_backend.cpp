@@ -1,0 +1,388 @@
+// The SDL backend: the window, the event pump, presentation, the audio
+// device and pad 1.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/inspect.h"
+#include "platform/internal.h"
+
+namespace plat {
+namespace {
+
+constexpr int kFramesPerPresent = kMixRate / 60;
+
+// One lock file per window caption and user: a second copy of the game fails
+// to start. flock is dropped by the kernel when a process dies, so a crashed
+// run never blocks the next one.
+int AcquireCaptionLock(const std::string& caption) {
+  std::string name;
+  for (char c : caption) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    name += plain ? c : '_';
+  }
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + "." +
+                     std::to_string(static_cast<unsigned>(getuid())) + ".lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int16_t ClampThumb(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+int32_t ScaleAxis(int v) {
+  const long r = std::lround(v * 1000.0 / 32767.0);
+  return static_cast<int32_t>(r > 1000 ? 1000 : r < -1000 ? -1000 : r);
+}
+
+uint32_t HatToPov(Uint8 hat) {
+  switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return 0xFFFFFFFFu;
+  }
+}
+
+class SdlBackend;
+SdlBackend* g_sdl = nullptr;
+
+class SdlBackend final : public Backend {
+ public:
+  int Init(const WindowConfig& cfg) override {
+    lockFd_ = AcquireCaptionLock(cfg.caption);
+    if (lockFd_ < 0) return -1;
+    // The pump already holds the game still while the window is inactive; pad
+    // input is taken whenever the game runs.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "quenda-vox: cannot open the display: %s\n", SDL_GetError());
+      Release();
+      return -1;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (!cfg.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(cfg.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               cfg.width, cfg.height, flags);
+    if (!window_) {
+      std::fprintf(stderr, "quenda-vox: cannot open the window: %s\n", SDL_GetError());
+      Release();
+      return -1;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "quenda-vox: cannot draw into the window: %s\n", SDL_GetError());
+      Release();
+      return -1;
+    }
+    config_ = cfg;
+    if (!MakeTexture()) {
+      Release();
+      return -1;
+    }
+    OpenAudio();
+    OpenPad();
+    g_sdl = this;
+    return 0;
+  }
+
+  void Shutdown() override { Release(); }
+
+  int PumpMessages() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    // An inactive window holds the game still until it is active again.
+    while (!closed_ && (minimised_ || (hadFocus_ && !focused_))) {
+      if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
+    }
+    return closed_ ? 1 : 0;
+  }
+
+  void Present(const Surface& bb) override {
+    if (!texture_ || texW_ != bb.w || texH_ != bb.h) MakeTexture();
+    if (texture_) {
+      SDL_UpdateTexture(texture_, nullptr, bb.px.data(), bb.w * 4);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+      SDL_Rect dst{0, 0, bb.w, bb.h};
+      if (ow != bb.w || oh != bb.h) {
+        // Full screen: the largest picture of the back buffer's shape.
+        const double scale = std::min(double(ow) / bb.w, double(oh) / bb.h);
+        dst.w = static_cast<int>(bb.w * scale);
+        dst.h = static_cast<int>(bb.h * scale);
+        dst.x = (ow - dst.w) / 2;
+        dst.y = (oh - dst.h) / 2;
+      }
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      SDL_RenderPresent(renderer_);
+    }
+    if (!audio_) {
+      // No audio device: the mixer still runs, unheard, so sounds end and
+      // music moves on as they would.
+      silent_.resize(static_cast<size_t>(kFramesPerPresent) * 2);
+      MixAudio(silent_.data(), kFramesPerPresent);
+    }
+  }
+
+  void ApplyWindowConfig(const WindowConfig& cfg) override {
+    config_ = cfg;
+    if (!window_) return;
+    SDL_SetWindowFullscreen(window_, cfg.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (cfg.windowed) {
+      SDL_SetWindowSize(window_, cfg.width, cfg.height);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    MakeTexture();
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  int64_t NowMicroseconds() override { return SteadyMicroseconds(); }
+
+  void ReadKeyboard(uint8_t keys[256]) override {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    MapKeyboard(state, count, keys);
+  }
+
+  int ReadPadXInput(XInputState* s) override {
+    ZeroXInput(s);
+    if (!controller_) return -1;
+    SDL_GameController* c = controller_;
+    auto button = [c](SDL_GameControllerButton b) -> uint8_t {
+      return SDL_GameControllerGetButton(c, b) ? 1 : 0;
+    };
+    s->buttons[0] = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s->buttons[1] = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    s->buttons[2] = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    s->buttons[3] = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    s->buttons[4] = button(SDL_CONTROLLER_BUTTON_START);
+    s->buttons[5] = button(SDL_CONTROLLER_BUTTON_BACK);
+    s->buttons[6] = button(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    s->buttons[7] = button(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    s->buttons[8] = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    s->buttons[9] = button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    s->buttons[12] = button(SDL_CONTROLLER_BUTTON_A);
+    s->buttons[13] = button(SDL_CONTROLLER_BUTTON_B);
+    s->buttons[14] = button(SDL_CONTROLLER_BUTTON_X);
+    s->buttons[15] = button(SDL_CONTROLLER_BUTTON_Y);
+    auto axis = [c](SDL_GameControllerAxis a) { return int(SDL_GameControllerGetAxis(c, a)); };
+    s->leftTrigger = static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT)) * 255 / 32767);
+    s->rightTrigger = static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) * 255 / 32767);
+    // The pad's y axes point down; the XInput layout's point up.
+    s->thumbLX = ClampThumb(axis(SDL_CONTROLLER_AXIS_LEFTX));
+    s->thumbLY = ClampThumb(-axis(SDL_CONTROLLER_AXIS_LEFTY));
+    s->thumbRX = ClampThumb(axis(SDL_CONTROLLER_AXIS_RIGHTX));
+    s->thumbRY = ClampThumb(-axis(SDL_CONTROLLER_AXIS_RIGHTY));
+    return 0;
+  }
+
+  int ReadPadDirectInput(DirectInputState* s) override {
+    ZeroDirectInput(s);
+    if (!joystick_) return -1;
+    SDL_Joystick* j = joystick_;
+    const int axes = SDL_JoystickNumAxes(j);
+    int32_t* axisOut[8] = {&s->x, &s->y, &s->z, &s->rx, &s->ry, &s->rz, &s->sliders[0], &s->sliders[1]};
+    for (int a = 0; a < axes && a < 8; ++a) *axisOut[a] = ScaleAxis(SDL_JoystickGetAxis(j, a));
+    const int hats = SDL_JoystickNumHats(j);
+    for (int h = 0; h < hats && h < 4; ++h) s->pov[h] = HatToPov(SDL_JoystickGetHat(j, h));
+    const int buttons = SDL_JoystickNumButtons(j);
+    for (int b = 0; b < buttons && b < 32; ++b) s->buttons[b] = SDL_JoystickGetButton(j, b) ? 0x80 : 0;
+    return 0;
+  }
+
+  // Pad 1 is the first device SDL lists: a game controller is read in the
+  // XInput layout, anything else as a plain joystick.
+  void OpenPad() {
+    ClosePad();
+    if (SDL_NumJoysticks() < 1) return;
+    if (SDL_IsGameController(0)) {
+      controller_ = SDL_GameControllerOpen(0);
+    } else {
+      joystick_ = SDL_JoystickOpen(0);
+    }
+  }
+
+  int virtualIndex = -1;
+
+ private:
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = hadFocus_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+          default: break;
+        }
+        break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        OpenPad();
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 config_.width, config_.height);
+    if (!texture_) return false;
+    texW_ = config_.width;
+    texH_ = config_.height;
+    SDL_SetTextureScaleMode(texture_, config_.nearestFullScreen || config_.windowed
+                                          ? SDL_ScaleModeNearest
+                                          : SDL_ScaleModeLinear);
+    return true;
+  }
+
+  static void AudioCallback(void*, Uint8* stream, int len) {
+    MixAudio(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * 2));
+  }
+
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = AudioCallback;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  void ClosePad() {
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (joystick_) SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
+    joystick_ = nullptr;
+  }
+
+  void Release() {
+    if (g_sdl == this) g_sdl = nullptr;
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    ClosePad();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (SDL_WasInit(0)) SDL_Quit();
+    if (lockFd_ >= 0) close(lockFd_);
+    lockFd_ = -1;
+  }
+
+  WindowConfig config_;
+  int lockFd_ = -1;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+  SDL_AudioDeviceID audio_ = 0;
+  std::vector<float> silent_;
+  SDL_GameController* controller_ = nullptr;
+  SDL_Joystick* joystick_ = nullptr;
+  bool closed_ = false;
+  bool focused_ = false;
+  bool hadFocus_ = false;
+  bool minimised_ = false;
+};
+
+SdlBackend* VirtualHost() { return g_sdl; }
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace plat
+
+namespace inspect {
+
+namespace {
+SDL_Joystick* g_virtual = nullptr;
+}
+
+int AttachVirtualPad(bool controller) {
+  plat::SdlBackend* host = plat::VirtualHost();
+  if (!host) return -1;
+  DetachVirtualPad();
+  const int index = controller
+                        ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0)
+                        : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 12, 1);
+  if (index < 0) return -1;
+  g_virtual = SDL_JoystickOpen(index);
+  host->virtualIndex = index;
+  PumpMessages();  // the device-added events reopen pad 1
+  host->OpenPad();
+  return g_virtual ? 0 : -1;
+}
+
+void DetachVirtualPad() {
+  plat::SdlBackend* host = plat::VirtualHost();
+  if (g_virtual) SDL_JoystickClose(g_virtual);
+  g_virtual = nullptr;
+  if (host && host->virtualIndex >= 0) {
+    SDL_JoystickDetachVirtual(host->virtualIndex);
+    host->virtualIndex = -1;
+    PumpMessages();
+    host->OpenPad();
+  }
+}
+
+void SetVirtualPadAxis(int axis, int value) {
+  if (g_virtual) SDL_JoystickSetVirtualAxis(g_virtual, axis, static_cast<Sint16>(value));
+  SDL_JoystickUpdate();
+  SDL_GameControllerUpdate();
+}
+
+void SetVirtualPadButton(int button, bool held) {
+  if (g_virtual) SDL_JoystickSetVirtualButton(g_virtual, button, held ? 1 : 0);
+  SDL_JoystickUpdate();
+  SDL_GameControllerUpdate();
+}
+
+void SetVirtualPadHat(int bits) {
+  if (g_virtual) SDL_JoystickSetVirtualHat(g_virtual, 0, static_cast<Uint8>(bits));
+  SDL_JoystickUpdate();
+  SDL_GameControllerUpdate();
+}
+
+}  // namespace inspect

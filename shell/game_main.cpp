@@ -1,0 +1,181 @@
+#include "shell/game_main.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "actors/actor_state.h"
+#include "map/map_info.h"
+#include "map/map_query.h"
+#include "map/solid_rects.h"
+#include "platform/platform.h"
+#include "screens/pause_menu.h"
+#include "shell/collision.h"
+#include "shell/input.h"
+#include "shell/save.h"
+#include "shell/scene.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/sound.h"
+#include "shell/task.h"
+
+namespace {
+
+constexpr char kDataFolder[] = "./Data_b/";
+constexpr char kCaption[] = "QUENDA-VOX";
+
+// Opens the pause menu or ends the pause.
+void HandlePause() {
+  if (Paused) {
+    if (PauseResumeRequest) {
+      PauseResumeRequest = false;
+      Paused = false;
+      // A pause opened during a miss ends with the world still frozen; the
+      // player's revive lifts the freeze.
+      if (!MissPending) FreezeFlag = false;
+      ResumeBgm();
+    }
+    return;
+  }
+  if (ButtonPressed(PauseButtonMask) && Pausable) {
+    Paused = true;
+    FreezeFlag = true;
+    OpenPauseMenu();
+  }
+}
+
+void TakeOverHiScore() {
+  HiScoreRecord& record = HiScores[RandomMode];
+  if (Score > record.score) {
+    record.score = Score;
+    std::memset(record.version, 0, sizeof record.version);
+    std::memcpy(record.version, kVersionText, sizeof kVersionText);
+    NewRecordFlag = true;
+  }
+}
+
+void PresentOffscreen() {
+  SetDrawTarget(BackBuffer);
+  ClearDrawTarget();
+  DrawStretched(0, 0, kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, Offscreen, false);
+  PresentFrame();
+  SetDrawTarget(Offscreen);
+}
+
+// Frames are at least 16666 us apart, measured from the end of the previous
+// wait; a late frame is not caught up.
+void PaceFrame() {
+  while (NowMicroseconds() < FrameTimeStamp + kFrameMicroseconds) {
+  }
+  FrameTimeStamp = NowMicroseconds();
+}
+
+void RunFrame() {
+  if (PumpMessages() != 0) {
+    RequestedScene = SceneQuit;
+    return;
+  }
+  PollInput();
+  HandlePause();
+  ClearDrawLayers();
+  EnterMapLayers();
+  if (!FreezeFlag) TileAnimClock = SceneFrameCounter;
+  SweepDeadTasks();
+  if (!FreezeFlag && !Paused) RunCollisionPass();
+  RunUpdatePass();
+  StepBgmFade();
+  ClearDrawTarget();
+  RunDrawPass();
+  PresentOffscreen();
+  TakeOverHiScore();
+  if (SaveRequest) {
+    WriteSaveData();
+    SaveRequest = false;
+  }
+  ++SceneFrameCounter;
+  PaceFrame();
+}
+
+}  // namespace
+
+int GameStartup() {
+  SetLogFileEnabled(false);
+  if (SetWorkingFolder(kDataFolder) != 0) {
+    char cwd[4096];
+    std::fprintf(stderr, "quenda-vox: data folder %s/Data_b not found; running without data\n",
+                 getcwd(cwd, sizeof cwd) ? cwd : ".");
+  }
+  // Narrow text handed to the platform is UTF-8. (No locale is set: the game
+  // formats no text through the C library's locale.)
+  SetNarrowCodePage(65001);
+  for (HiScoreRecord& record : HiScores) {
+    record.score = 0;
+    std::memset(record.version, 0, sizeof record.version);
+    std::memcpy(record.version, kVersionText, sizeof kVersionText);
+  }
+  ReadSaveData();
+  SetLogFileEnabled(false);
+  SetWindowCaption(kCaption);
+  SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
+  if (FullScreen) {
+    SetFullScreenScaling(1, 0);
+    WindowScale = 2;
+    ChangeWindowMode(false);
+  } else {
+    SetFullScreenScaling(0, 0);
+    ChangeWindowMode(true);
+  }
+  FillExtraLifeScores();
+  ExtraLifeCount = 0;
+  if (PlatformInit() == -1) return -1;
+
+  Offscreen = MakeOffscreen(kLogicalWidth, kLogicalHeight, false);
+  SetDrawTarget(Offscreen);
+  SetClipRect(0, 0, kLogicalWidth, kLogicalHeight);
+  InitSound();
+  ReloadSheets();
+  LoadFontSheets();
+  InitInput();
+  LoadBgm(BgmStart);
+  LoadBgm(BgmStage);
+  FrameTimeStamp = 0;
+  RequestedScene = SceneTitle;
+  BuildScene();
+  return 0;
+}
+
+bool GameStep() {
+  RunFrame();
+  if (RequestedScene == SceneStay) return true;
+  LeaveScene();
+  if (RequestedScene == SceneTitle || RequestedScene == SceneNewGame ||
+      RequestedScene == SceneNextStage) {
+    BuildScene();
+    return true;
+  }
+  // The maps hold sheet handles: give them back while the platform stands.
+  for (MapInfo& map : MapTable) map.Release();
+  PlatformEnd();
+  return false;
+}
+
+int GameMain() {
+  if (GameStartup() != 0) return -1;
+  while (GameStep()) {
+  }
+  return 0;
+}
+
+void ResetProgramState() {
+  for (MapInfo& map : MapTable) map.Release();
+  ResetSolidRects();
+  MapPixelWidth = MapPixelHeight = 0;
+  DeleteAllTasks();
+  ClearDrawLayers();
+  ResetShellState();
+  ResetActorStateForScene();
+  ResetInputState();
+  ResetSoundState();
+  ResetSheetState();
+}

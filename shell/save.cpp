@@ -1,0 +1,156 @@
+#include "shell/save.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/sound.h"
+
+namespace {
+
+using Image = uint8_t[SaveData::kSize];
+
+SaveWriteFault g_fault = SaveWriteFault::None;
+
+void PutInt(Image& image, int offset, int32_t value) {
+  const uint32_t u = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t GetInt(const Image& image, int offset) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(image[offset + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+void FillImage(Image& image) {
+  std::memset(image, 0, sizeof image);
+  PutInt(image, SaveData::bgmVolumePercent, static_cast<int32_t>(BgmVolume * 100.0));
+  PutInt(image, SaveData::seVolumeTenths, SeVolumeTenths());
+  PutInt(image, SaveData::windowScale, FullScreen ? 0 : WindowScale);
+  for (int i = 0; i < 8; ++i) PutInt(image, SaveData::achievements + 4 * i, Achievements[i]);
+  PutInt(image, SaveData::upJumps, UpJumps ? 1 : 0);
+  PutInt(image, SaveData::randomHiScore, HiScores[1].score);
+  PutInt(image, SaveData::randomModeUnlocked, RandomModeUnlocked ? 1 : 0);
+  PutInt(image, SaveData::formatNumber, SaveData::kFormatNumber);
+  PutInt(image, SaveData::normalHiScore, HiScores[0].score);
+  std::memcpy(image + SaveData::normalVersion, HiScores[0].version, 8);
+  std::memcpy(image + SaveData::randomVersion, HiScores[1].version, 8);
+}
+
+// Writes all of `size` bytes, going on after short writes and interruptions.
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to `size` bytes, stopping at the end of the file. -1 on failure.
+ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
+  size_t total = 0;
+  while (total < size) {
+    const ssize_t n = ::read(fd, data + total, size - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+// The rename is durable only once the folder itself is on disk. The new file
+// is in place either way, so a failure here does not fail the save.
+void SyncWorkingFolder() {
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+}  // namespace
+
+void SetSaveWriteFaultForTest(SaveWriteFault fault) { g_fault = fault; }
+
+std::string VersionTextOf(const HiScoreRecord& record) {
+  const char* v = record.version;
+  return std::string(v, std::find(v, v + sizeof record.version, '\0'));
+}
+
+void WriteSaveData() {
+  Image image;
+  FillImage(image);
+  // The file is never rewritten in place: a failed or interrupted write would
+  // leave it truncated and lose every setting and record. The 96 bytes go to a
+  // temporary file beside it, reach the disk, and only then replace the old
+  // file in one rename. Any failure removes the temporary file and leaves the
+  // old save as it was; nothing is reported and the game goes on.
+  const int fd = ::open(kSaveTempFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // The injected write failure stops halfway through the bytes.
+  const bool writeFails = g_fault == SaveWriteFault::Write;
+  bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
+  ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
+  ok =
+      ok && g_fault != SaveWriteFault::Rename && std::rename(kSaveTempFileName, kSaveFileName) == 0;
+  if (!ok) {
+    ::unlink(kSaveTempFileName);
+    return;
+  }
+  SyncWorkingFolder();
+}
+
+void ReadSaveData() {
+  // The reader's initial image: zeros, and the version text at the normal
+  // record's version field. A short file overwrites only its beginning.
+  Image image = {};
+  std::memcpy(image + SaveData::normalVersion, kVersionText, 6);
+  const int fd = ::open(kSaveFileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Bytes beyond the 96 of the layout are never read.
+  uint8_t bytes[SaveData::kSize];
+  const ssize_t n = ReadUpTo(fd, bytes, sizeof bytes);
+  ::close(fd);
+  if (n < 0) return;
+  std::memcpy(image, bytes, static_cast<size_t>(n));
+
+  BgmVolume = std::clamp(GetInt(image, SaveData::bgmVolumePercent) * 0.01, 0.0, 1.0);
+  SetSeVolume(GetInt(image, SaveData::seVolumeTenths));
+  HiScores[0].score = GetInt(image, SaveData::normalHiScore);
+  // All 16 bytes, which may hold no zero byte: VersionTextOf bounds the text.
+  std::memcpy(HiScores[0].version, image + SaveData::normalVersion, 16);
+  const int32_t scale = GetInt(image, SaveData::windowScale);
+  if (scale == 0) {
+    FullScreen = true;
+    WindowScale = 2;
+  } else {
+    FullScreen = false;
+    // The game writes only 1 to 3 (or 0); any other scale would ask the screen
+    // mode for an absurd or negative window, so it falls back to the default.
+    WindowScale = (scale >= 1 && scale <= 3) ? scale : 2;
+  }
+  UpJumps = GetInt(image, SaveData::upJumps) == 1;
+  HiScores[1].score = GetInt(image, SaveData::randomHiScore);
+  for (int i = 0; i < 8; ++i) Achievements[i] = GetInt(image, SaveData::achievements + 4 * i);
+  RandomModeUnlocked = GetInt(image, SaveData::randomModeUnlocked) == 1;
+  // Only the first 8 bytes: the last 8 of the random record keep what they held.
+  std::memcpy(HiScores[1].version, image + SaveData::randomVersion, 8);
+
+  // The random-mode record counts only with a plausible version text.
+  const char* v = HiScores[1].version;
+  if (!(v[0] == ' ' && v[1] == ' ' && v[3] == '.')) {
+    HiScores[1].score = 0;
+    std::memset(HiScores[1].version, 0, 8);
+    std::memcpy(HiScores[1].version, kVersionText, 6);
+  }
+}

@@ -1,0 +1,45 @@
+// The save file: settings, achievements and the two hi-scores in 96 bytes of
+// little-endian int32 fields, "savedata.sav" in the working folder.
+#pragma once
+
+#include <string>
+
+#include "shell/shell_state.h"
+
+constexpr const char* kSaveFileName = "savedata.sav";
+constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
+
+// Byte offsets of the SaveData fields.
+namespace SaveData {
+constexpr int kSize = 96;
+constexpr int bgmVolumePercent = 0;
+constexpr int seVolumeTenths = 4;
+constexpr int windowScale = 8;
+constexpr int achievements = 12;  // 8 x int32
+constexpr int upJumps = 44;
+constexpr int randomHiScore = 48;
+constexpr int randomModeUnlocked = 52;
+constexpr int formatNumber = 56;
+constexpr int reserved = 60;  // 16 zero bytes
+constexpr int normalHiScore = 76;
+constexpr int normalVersion = 80;  // 8 bytes
+constexpr int randomVersion = 88;  // 8 bytes
+constexpr int kFormatNumber = 2;
+}  // namespace SaveData
+
+// Reads the save file into the settings, records and achievements. A missing
+// or unreadable file changes nothing; a short one is completed with zeros.
+void ReadSaveData();
+// Writes the save file. It is written whole to a temporary file beside it and
+// then renamed over it, so the old file survives any failure.
+void WriteSaveData();
+
+// The version text of a record as shown on screen: up to its first zero byte,
+// and never more than the 16 bytes of the field (a save file may fill all 16
+// without a terminator). Screens must show versions through this only.
+std::string VersionTextOf(const HiScoreRecord& record);
+
+// Tests: makes the next writes fail at the given point (after the temporary
+// file was created). Stays set until set back to None.
+enum class SaveWriteFault { None, Write, Sync, Close, Rename };
+void SetSaveWriteFaultForTest(SaveWriteFault fault);

@@ -1,0 +1,82 @@
+#include "shell/sheets.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kSpriteSheetTries = 8;
+constexpr int kFontAttempts = 18;
+
+int32_t LoadImageDefault(const char* utf8Path) { return LoadImageFile(utf8Path); }
+
+struct FontFile {
+  FontIndex index;
+  const char* path;
+};
+
+// In load order.
+constexpr FontFile kFontFiles[kFontCount] = {
+    {Font8, "./graphics/font8.png"},   {Font8Edge, "./graphics/font8_edge.png"},
+    {Font16, "./graphics/font16.png"}, {Font16Edge, "./graphics/font16_edge.png"},
+    {Font24, "./graphics/font24.png"}, {Font24Edge, "./graphics/font24_edge.png"},
+};
+
+// Releases a loaded (or failed) sheet, then loads it: up to `tries` times,
+// stopping at the first result other than -1. Every result is stored.
+void LoadSpriteSheet(int32_t& sheet, const char* path, int tries) {
+  if (sheet != 0) ReleaseHandle(sheet);
+  for (int i = 0; i < tries; ++i) {
+    sheet = SheetLoader(path);
+    if (sheet != -1) return;
+  }
+}
+
+}  // namespace
+
+int32_t CommonSheet = 0;
+int32_t TitleSheet = 0;
+int32_t FontSheet[kFontCount] = {};
+SheetLoaderFn SheetLoader = LoadImageDefault;
+
+int FontCellSize(int font) {
+  switch (font) {
+    case Font8:
+    case Font8Edge:
+      return 8;
+    case Font16:
+    case Font16Edge:
+      return 16;
+    case Font24:
+    case Font24Edge:
+      return 24;
+    default:
+      return 0;
+  }
+}
+
+void ReloadSheets() {
+  LoadSpriteSheet(CommonSheet, "./graphics/common.png", kSpriteSheetTries);
+  LoadSpriteSheet(TitleSheet, "./graphics/title.png", kSpriteSheetTries);
+}
+
+int LoadFontSheets() {
+  int attempts = 0;
+  for (const FontFile& file : kFontFiles) {
+    int32_t& sheet = FontSheet[file.index];
+    if (sheet != 0) ReleaseHandle(sheet);
+    for (;;) {
+      sheet = SheetLoader(file.path);
+      ++attempts;
+      if (sheet != -1) break;
+      if (attempts >= kFontAttempts) return -(file.index + 1);
+    }
+  }
+  return 0;
+}
+
+void ResetSheetState() {
+  CommonSheet = 0;
+  TitleSheet = 0;
+  for (int32_t& sheet : FontSheet) sheet = 0;
+  SheetLoader = LoadImageDefault;
+}

@@ -1,0 +1,317 @@
+// Tile layers: the tile query with its stretched edges, tile animations, the
+// glow pulse, drawing plainly and outlined (checked on pixels of a map-chip
+// sheet made here, each tile one flat colour), and the layer and animation
+// files.
+#include "map/layer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map/map_info.h"
+#include "map/solid_rects.h"
+#include "platform/inspect.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 512;
+constexpr int kScreenH = 288;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// Tile t of the test sheet is one flat colour whose red channel is t.
+uint32_t TileColour(int t) {
+  return 0xFF000000u | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(255 - t) << 8 | 0x40;
+}
+
+uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+class LayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inspect::UseHeadless(true);
+    SetScreenMode(1024, 576, 32, 60);
+    ASSERT_EQ(PlatformInit(), 0);
+    std::vector<uint32_t> px(256 * 256);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) px[y * 256 + x] = TileColour(y / 16 * 16 + x / 16);
+    sheet_ = inspect::MakeGraphFromPixels(256, 256, px);
+    ASSERT_GT(sheet_, 0);
+    target_ = MakeOffscreen(kScreenW, kScreenH, false);
+    ASSERT_EQ(SetDrawTarget(target_), 0);
+    ClearDrawTarget();
+    TileAnimClock = 0;
+  }
+  void TearDown() override {
+    TileAnimClock = 0;
+    PlatformEnd();
+  }
+
+  // A layer of w x h tiles, all 0, drawn from the test sheet (not owned).
+  std::unique_ptr<LayerData> MakeLayer(int w, int h) const {
+    auto layer = std::make_unique<LayerData>();
+    layer->widthTiles = w;
+    layer->heightTiles = h;
+    layer->parallax = 12;
+    layer->sheet = sheet_;
+    return layer;
+  }
+  uint32_t Pixel(int x, int y) const { return inspect::GraphPixels(target_)->Row(y)[x]; }
+  void FillWhite() { DrawRectangle(0, 0, kScreenW, kScreenH, kWhite, true); }
+
+  int32_t sheet_ = 0;
+  int32_t target_ = 0;
+};
+
+TEST_F(LayerTest, DrawsTheScrolledWindowWithStretchedEdges) {
+  auto layer = MakeLayer(40, 18);
+  auto tile = [](int r, int c) { return 1 + c + (r % 3) * 50; };
+  for (int r = 0; r < 18; ++r)
+    for (int c = 0; c < 40; ++c) layer->tiles[r * 40 + c] = static_cast<uint8_t>(tile(r, c));
+  layer->scrollX = 5;
+  layer->scrollY = 3;
+  layer->Draw();
+  // Column 0 starts at screen x -5; the rows below the grid repeat row 17.
+  EXPECT_EQ(Pixel(0, 0), TileColour(1));
+  EXPECT_EQ(Pixel(10, 0), TileColour(1));
+  EXPECT_EQ(Pixel(11, 0), TileColour(2));
+  for (int y = 0; y < kScreenH; ++y)
+    for (int x = 0; x < kScreenW; ++x) {
+      const int r = std::min((y + 3) / 16, 17), c = (x + 5) / 16;
+      ASSERT_EQ(Pixel(x, y), TileColour(tile(r, c))) << x << ',' << y;
+    }
+}
+
+TEST_F(LayerTest, OutlinedLayerHasAOnePixelBlackEdgeAndDrawsNoEmptyTiles) {
+  // Tile 0 of the sheet has a colour of its own, yet is never drawn: only the
+  // tile 5 at column 3, row 2 and its outline change the white screen.
+  for (bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined ? "outlined" : "plain");
+    FillWhite();
+    auto layer = MakeLayer(20, 10);
+    layer->tiles[2 * 20 + 3] = 5;
+    layer->outlined = outlined;
+    layer->Draw();
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x) {
+        const bool inTile = x >= 48 && x < 64 && y >= 32 && y < 48;
+        const bool besideX = (x == 47 || x == 64) && y >= 32 && y < 48;
+        const bool besideY = (y == 31 || y == 48) && x >= 48 && x < 64;
+        uint32_t want = kWhite;
+        if (inTile) want = TileColour(5);
+        // One black copy at half alpha over white: 255 * 128 / 255.
+        else if (outlined && (besideX || besideY))
+          want = 0xFF808080u;
+        ASSERT_EQ(Pixel(x, y), want) << x << ',' << y;
+      }
+  }
+}
+
+TEST_F(LayerTest, AnimationFramesFollowTheClock) {
+  auto layer = MakeLayer(20, 10);
+  layer->anims[0] = {20, 4, 8};
+  layer->anims[1] = {20, 2, 1};  // same base tile: only the first entry counts
+  layer->anims[2] = {30, 0, 8};  // no frames: does not animate
+  layer->anims[3] = {31, 3, 0};  // no ticks: does not animate
+  for (int clock = 0; clock <= 32; ++clock) {
+    TileAnimClock = clock;
+    EXPECT_EQ(layer->AnimatedTile(20), 20 + clock / 8 % 4) << clock;
+    EXPECT_EQ(layer->AnimatedTile(21), 21);
+    EXPECT_EQ(layer->AnimatedTile(30), 30);
+    EXPECT_EQ(layer->AnimatedTile(31), 31);
+    EXPECT_EQ(layer->AnimatedTile(0), 0);
+  }
+  // Drawn, the cell shows the frame; the grid keeps its base tile.
+  layer->tiles[0] = 20;
+  layer->tiles[1] = 21;
+  TileAnimClock = 24;
+  layer->Draw();
+  EXPECT_EQ(Pixel(0, 0), TileColour(23));
+  EXPECT_EQ(Pixel(16, 0), TileColour(21));
+  EXPECT_EQ(layer->tiles[0], 20);
+}
+
+TEST_F(LayerTest, GlowFollowsATriangleWave) {
+  const int cases[][2] = {{0, 0}, {1, 5}, {51, 255}, {52, 255}, {53, 250}, {103, 0}, {104, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GlowParam(c[0]), c[1]) << c[0];
+  // The glow pass adds the tile once more at that parameter.
+  auto layer = MakeLayer(20, 10);
+  layer->tiles[2 * 20 + 3] = 5;
+  layer->outlined = true;
+  layer->glow = true;
+  for (int clock : {0, 53}) {
+    ClearDrawTarget();
+    TileAnimClock = clock;
+    layer->Draw();
+    const uint32_t k = GlowParam(clock), px = Pixel(55, 40), tile = TileColour(5);
+    for (int shift : {0, 8, 16}) {
+      const uint32_t c = Channel(tile, shift);
+      EXPECT_EQ(Channel(px, shift), std::min(255u, c + (2 * c * k + 255) / 510)) << clock;
+    }
+  }
+}
+
+TEST_F(LayerTest, GetTileStretchesTheEdgesUpTo1200Pixels) {
+  auto layer = MakeLayer(10, 5);
+  auto tile = [](int r, int c) { return 1 + r * 10 + c; };
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 10; ++c) layer->tiles[r * 10 + c] = static_cast<uint8_t>(tile(r, c));
+  struct Case {
+    int px, py, want;
+  };
+  const Case cases[] = {
+      {0, 0, tile(0, 0)},
+      {159, 79, tile(4, 9)},
+      {-1200, 32, tile(2, 0)},
+      {-1201, 32, 0},
+      {-1, 0, tile(0, 0)},
+      {-1, -1, 0},
+      {160 + 1200, 32, tile(2, 9)},
+      {160 + 1201, 32, 0},
+      {48, -1200, tile(0, 3)},
+      {48, -1201, 0},
+      {48, 80 + 1200, tile(4, 3)},
+      {48, 80 + 1201, 0},
+      {160, 80, 0},
+      {-1, 80, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layer->GetTile(c.px, c.py, false), c.want) << c.px << ',' << c.py;
+    // The same layer point through the layer's own scroll.
+    layer->scrollX = 300;
+    layer->scrollY = -20;
+    EXPECT_EQ(layer->GetTile(c.px - 300, c.py + 20, false), c.want) << c.px << ',' << c.py;
+    layer->scrollX = layer->scrollY = 0;
+  }
+}
+
+TEST_F(LayerTest, GetTileReportsSolidRectsOnlyWhenAsked) {
+  auto layer = MakeLayer(10, 5);
+  layer->tiles[0] = 9;
+  ResetSolidRects();
+  ASSERT_EQ(AddSolidRect(0, 0, 16, 16), 1);
+  EXPECT_EQ(layer->GetTile(5, 5, true), -1);
+  EXPECT_EQ(layer->GetTile(5, 5, false), 9);
+  EXPECT_EQ(layer->GetTile(-5, 5, true), 9);  // stretched points never read rectangles
+  ResetSolidRects();
+}
+
+TEST_F(LayerTest, GetTileStaysInsideTheGrid) {
+  // Width times height beyond the grid: cells past its end read 0.
+  auto wide = MakeLayer(2000, 18);
+  wide->tiles[kLayerGridTiles - 1] = 7;
+  EXPECT_EQ(wide->GetTile(16 * 559, 16 * 17, false), 7);  // cell 34559 = row 17, column 559
+  EXPECT_EQ(wide->GetTile(16 * 1999, 16 * 17, false), 0);
+  EXPECT_EQ(wide->GetTile(16 * 2000 + 100, 16 * 17, false), 0);
+  // A grid without columns or rows has nothing anywhere, not even stretched.
+  for (auto size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, 5}}) {
+    auto empty = MakeLayer(size.first, size.second);
+    empty->tiles[0] = 7;
+    EXPECT_EQ(empty->GetTile(0, 0, false), 0);
+    EXPECT_EQ(empty->GetTile(-20, 10, false), 0);
+    EXPECT_EQ(empty->GetTile(20, -10, false), 0);
+  }
+}
+
+TEST_F(LayerTest, ReleasesOnlyItsOwnSheet) {
+  const int32_t shared = inspect::MakeGraphFromPixels(16, 16, std::vector<uint32_t>(256, kWhite));
+  const int32_t own = inspect::MakeGraphFromPixels(16, 16, std::vector<uint32_t>(256, kWhite));
+  {
+    LayerData borrower;
+    borrower.sheet = shared;
+    LayerData owner;
+    owner.sheet = own;
+    owner.ownsSheet = true;
+  }
+  EXPECT_EQ(GetGraphSize(shared, nullptr, nullptr), 0);
+  EXPECT_EQ(GetGraphSize(own, nullptr, nullptr), -1);
+}
+
+// ---- layer and tile-animation files ----
+
+class LayerFileTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    home_ = fs::current_path();
+    char name[] = "/tmp/quenda-layer-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    fs::create_directories(dir_ / "map" / "mapchips");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    LayerTest::TearDown();
+  }
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  fs::path home_, dir_;
+};
+
+TEST_F(LayerFileTest, LoadTilesReadsAtMostTheGrid) {
+  std::string longFile(40000, '\0');
+  for (size_t i = 0; i < longFile.size(); ++i) longFile[i] = static_cast<char>(i % 251 + 1);
+  struct Case {
+    const char* name;
+    size_t bytes;  // file size; npos: no file
+    int result;
+  };
+  const Case cases[] = {
+      {"short", 10, 10},
+      {"exact", 40 * 18, 40 * 18},
+      {"full grid", kLayerGridTiles, kLayerGridTiles},
+      {"longer than the grid", 40000, kLayerGridTiles},
+      {"missing", std::string::npos, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto layer = MakeLayer(40, 18);  // on the heap: a write past the grid leaves the object
+    FormatWide(layer->layerName, u"t");
+    std::fill(std::begin(layer->tiles), std::end(layer->tiles), 99);
+    fs::remove("map/t.lyr");
+    if (c.bytes != std::string::npos) Put("map/t.lyr", longFile.substr(0, c.bytes));
+    EXPECT_EQ(layer->LoadTiles(), c.result);
+    const size_t read = c.result < 0 ? 0 : static_cast<size_t>(c.result);
+    for (size_t i = 0; i < kLayerGridTiles; ++i)
+      ASSERT_EQ(layer->tiles[i], i < read ? static_cast<uint8_t>(longFile[i]) : 0) << i;
+    EXPECT_FALSE(layer->ownsSheet);
+  }
+}
+
+TEST_F(LayerFileTest, LoadTileAnimsReadsUpTo30Triples) {
+  LayerData layer;
+  FormatWide(layer.chipName, u"c");
+  for (TileAnim& a : layer.anims) a = {9, 9, 9};
+  EXPECT_EQ(layer.LoadTileAnims(), 0);  // no file: no animations
+  for (const TileAnim& a : layer.anims) EXPECT_EQ(a.baseTile, 0);
+
+  const std::string text = "# base frames ticks\r\n20,4,8\r\n300,2,3\r\n";
+  Put("map/mapchips/c.txt", text);
+  EXPECT_EQ(layer.LoadTileAnims(), static_cast<int>(text.size()));
+  EXPECT_EQ(layer.anims[0].baseTile, 20);
+  EXPECT_EQ(layer.anims[0].frameCount, 4);
+  EXPECT_EQ(layer.anims[0].frameTicks, 8);
+  EXPECT_EQ(layer.anims[1].baseTile, 300 % 256);
+  EXPECT_EQ(layer.anims[2].baseTile, 0);
+
+  std::string many;
+  for (int i = 1; i <= 31; ++i) many += std::to_string(i) + ",2,3\n";
+  Put("map/mapchips/c.txt", many);
+  EXPECT_EQ(layer.LoadTileAnims(), static_cast<int>(many.size() - std::string("31,2,3\n").size()));
+  EXPECT_EQ(layer.anims[29].baseTile, 30);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The frame loop, scene cycle, pause and saves, run through the harness.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "actors/actor_state.h"
+#include "shell/input.h"
+#include "shell/shell_state.h"
+#include "shell/task.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using harness::Game;
+
+TEST(FrameLoop, FirstFrameDoesNotWaitThenFramesAre16666Apart) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  const int64_t before = inspect::PeekClock();
+  game.Frame();
+  // The first frame starts from a time stamp of 0: no waiting.
+  EXPECT_LT(FrameTimeStamp - before, 1000);
+  int64_t previous = FrameTimeStamp;
+  for (int i = 0; i < 5; ++i) {
+    game.Frame();
+    EXPECT_GE(FrameTimeStamp - previous, 16666);
+    EXPECT_LT(FrameTimeStamp - previous, 16666 + 1000);
+    previous = FrameTimeStamp;
+  }
+}
+
+TEST(FrameLoop, LateFrameIsNotCaughtUp) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(2);
+  const int64_t stamp = FrameTimeStamp;
+  inspect::AdvanceClock(50000);  // a frame that took three frames' time
+  game.Frame();
+  EXPECT_GE(FrameTimeStamp, stamp + 50000);
+  const int64_t late = FrameTimeStamp;
+  game.Frame();
+  EXPECT_GE(FrameTimeStamp - late, 16666);
+  EXPECT_LT(FrameTimeStamp - late, 16666 + 1000);
+}
+
+TEST(FrameLoop, SceneFrameCounterCountsEveryFrame) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  EXPECT_EQ(SceneFrameCounter, 0);
+  game.Frames(10);
+  EXPECT_EQ(SceneFrameCounter, 10);
+  EXPECT_EQ(TileAnimClock, 9);  // copied before the count moves on
+  FreezeFlag = true;
+  game.Frames(3);
+  EXPECT_EQ(TileAnimClock, 9);  // stands while frozen
+  FreezeFlag = false;
+  game.Frame();
+  EXPECT_EQ(TileAnimClock, 13);
+}
+
+TEST(FrameLoop, PauseOpensOnlyWhenAllowed) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frame();
+  game.Hold(harness::KeyEscape);
+  game.Frame();
+  EXPECT_FALSE(Paused);  // the title never allows the pause
+  game.Release(harness::KeyEscape);
+  game.Frame();
+  Pausable = true;
+  game.Hold(harness::KeyEscape);
+  game.Frame();
+  EXPECT_TRUE(Paused);
+  EXPECT_TRUE(FreezeFlag);
+}
+
+TEST(FrameLoop, ResumeKeepsTheFreezeWhileAMissIsPending) {
+  struct Case {
+    bool missPending;
+    bool frozenAfter;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    Game game;
+    ASSERT_EQ(game.Start(), 0);
+    Paused = true;
+    FreezeFlag = true;
+    MissPending = c.missPending;
+    PauseResumeRequest = true;
+    game.Frame();
+    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(PauseResumeRequest);
+    EXPECT_EQ(FreezeFlag, c.frozenAfter);
+  }
+}
+
+TEST(FrameLoop, HiScoreTakenOverOnlyWhenStrictlyGreaterInTheCurrentMode) {
+  struct Case {
+    int mode;
+    int32_t score;
+    int32_t normalBefore, randomBefore;
+    int32_t normalAfter, randomAfter;
+    bool newRecord;
+  } cases[] = {
+      {0, 5000, 5000, 0, 5000, 0, false},    // equal is not beaten
+      {0, 5001, 5000, 0, 5001, 0, true},
+      {0, 300, 5000, 100, 5000, 100, false},  // beats only the other mode's record
+      {1, 300, 5000, 100, 5000, 300, true},   // random mode writes its own record
+  };
+  for (const Case& c : cases) {
+    Game game;
+    ASSERT_EQ(game.Start(), 0);
+    HiScores[0].score = c.normalBefore;
+    HiScores[1].score = c.randomBefore;
+    std::strcpy(HiScores[c.mode].version, "xx");
+    RandomMode = c.mode;
+    Score = c.score;
+    game.Frame();
+    EXPECT_EQ(HiScores[0].score, c.normalAfter);
+    EXPECT_EQ(HiScores[1].score, c.randomAfter);
+    EXPECT_EQ(NewRecordFlag, c.newRecord);
+    if (c.newRecord) {
+      EXPECT_STREQ(HiScores[c.mode].version, "  1.00");
+    }
+  }
+}
+
+TEST(FrameLoop, SaveWrittenAtRequestAndAtEverySceneChange) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(2);
+  EXPECT_FALSE(std::filesystem::exists(game.SavePath()));
+  SaveRequest = true;
+  game.Frame();
+  EXPECT_FALSE(SaveRequest);
+  ASSERT_TRUE(std::filesystem::exists(game.SavePath()));
+  std::filesystem::remove(game.SavePath());
+  RequestedScene = SceneTitle;  // a scene change with nothing changed
+  game.Frame();
+  EXPECT_EQ(game.ReadSaveFile().size(), 96u);
+  EXPECT_EQ(RequestedScene, SceneStay);
+  EXPECT_EQ(SceneFrameCounter, 0);
+}
+
+TEST(FrameLoop, ClosingTheWindowSavesAndQuits) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(3);
+  game.CloseWindow();
+  EXPECT_FALSE(game.Frame());
+  EXPECT_FALSE(game.Running());
+  EXPECT_EQ(game.ReadSaveFile().size(), 96u);
+}
+
+TEST(FrameLoop, TitleSceneResetsTheGame) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  Score = 1234;
+  Lives = 7;
+  Stage = 4;
+  ExtraLifeCount = 3;
+  PlayerHp = 0;
+  PlayerX = 99;
+  RequestedScene = SceneTitle;
+  game.Frame();
+  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(Lives, 2);
+  EXPECT_EQ(Stage, 1);
+  EXPECT_EQ(TimeLeft, 10800);
+  EXPECT_EQ(SpeedLevel, 2);
+  EXPECT_EQ(ExtraLifeCount, 0);
+  EXPECT_EQ(PlayerHp, 1);
+  EXPECT_EQ(PlayerX, 0.0);
+  EXPECT_EQ(PlayerState, -1);
+  EXPECT_FALSE(FreezeFlag);
+  EXPECT_FALSE(Pausable);
+}
+
+TEST(FrameLoop, ExtraLifeThresholds) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  EXPECT_EQ(ExtraLifeScores[0], 160000);
+  EXPECT_EQ(ExtraLifeScores[1], 480000);
+  EXPECT_EQ(ExtraLifeScores[4], 2400000);
+  EXPECT_EQ(ExtraLifeScores[17], 27360000);
+  EXPECT_EQ(ExtraLifeScores[18], 30400000);
+  EXPECT_EQ(ExtraLifeScores[19], 30400000);
+}
+
+TEST(FrameLoop, MissingDataFolderStillRuns) {
+  harness::Options options;
+  options.dataFolder = false;
+  Game game(options);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(game.Start(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Data_b"), std::string::npos) << err;
+  EXPECT_EQ(game.Frames(5), 5);
+}
+
+}  // namespace

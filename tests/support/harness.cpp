@@ -1,0 +1,139 @@
+#include "tests/support/harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/game_main.h"
+#include "shell/shell_state.h"
+
+namespace fs = std::filesystem;
+
+namespace harness {
+
+namespace {
+int g_serial = 0;
+}
+
+std::string OutputDir() {
+  const char* env = std::getenv("QUENDA_TEST_OUTPUT");
+  std::string dir = env && *env ? env : "/tmp/quenda-test-output";
+  fs::create_directories(dir);
+  return dir;
+}
+
+Game::Game(const Options& options) {
+  char cwd[4096];
+  oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  dir_ = (fs::temp_directory_path() /
+          ("quenda-game-" + std::to_string(getpid()) + "-" + std::to_string(++g_serial)))
+             .string();
+  fs::remove_all(dir_);
+  if (options.dataFolder) fs::create_directories(DataDir());
+  else fs::create_directories(dir_);
+  if (options.dataFolder && options.withData) {
+    const fs::path data = QUENDA_DATA_DIR;
+    // Folders are copied as folders of links, so that a test can leave out
+    // single files; the save file is never shared.
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+      const fs::path rel = fs::relative(entry.path(), data);
+      const std::string relText = rel.generic_string();
+      bool skip = relText == "savedata.sav" || relText.rfind(".", 0) == 0;
+      for (const std::string& o : options.omit)
+        if (relText == o || relText.rfind(o + "/", 0) == 0) skip = true;
+      if (skip) continue;
+      const fs::path target = fs::path(DataDir()) / rel;
+      if (entry.is_directory()) {
+        fs::create_directories(target);
+      } else {
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(entry.path(), target);
+      }
+    }
+  }
+  if (options.withSaveFile) {
+    std::ofstream out(SavePath(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(options.saveFile.data()),
+              static_cast<std::streamsize>(options.saveFile.size()));
+  }
+  ResetProgramState();
+  inspect::UseHeadless(true);
+  inspect::SetClockStep(1);
+  inspect::ReleaseAllKeys();
+  inspect::SetXInputPad(nullptr);
+  inspect::SetDirectInputPad(nullptr);
+  inspect::ClearSoundLog();
+  if (chdir(dir_.c_str()) != 0) std::abort();
+}
+
+Game::~Game() {
+  // Leave without a save: the test is over. The map gives its sheets back
+  // while the platform still stands.
+  ResetProgramState();
+  if (running_) PlatformEnd();
+  inspect::ReleaseAllKeys();
+  if (chdir(oldCwd_.c_str()) != 0) std::abort();
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+int Game::Start() {
+  started_ = true;
+  const int result = GameStartup();
+  running_ = result == 0;
+  return result;
+}
+
+bool Game::Frame() {
+  if (!running_) return false;
+  running_ = GameStep();
+  return running_;
+}
+
+int Game::Frames(int n) {
+  int ran = 0;
+  while (ran < n && Frame()) ++ran;
+  return ran;
+}
+
+bool Game::RunUntil(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (!Frame()) return pred();
+    if (pred()) return true;
+  }
+  return false;
+}
+
+void Game::Tap(int scanCode) {
+  Hold(scanCode);
+  Frame();
+  Release(scanCode);
+  Frame();
+}
+
+const plat::Surface& Game::Screen() const {
+  static const plat::Surface empty;
+  const plat::Surface* s = inspect::GraphPixels(Offscreen);
+  return s ? *s : empty;
+}
+
+uint32_t Game::ScreenPixel(int x, int y) const {
+  const plat::Surface& s = Screen();
+  if (x < 0 || y < 0 || x >= s.w || y >= s.h) return 0;
+  return s.Row(y)[x];
+}
+
+std::string Game::SaveScreen(const std::string& name) const {
+  const std::string path = OutputDir() + "/" + name + ".png";
+  inspect::SavePng(path, Screen());
+  return path;
+}
+
+std::vector<uint8_t> Game::ReadSaveFile() const {
+  std::ifstream in(SavePath(), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace harness

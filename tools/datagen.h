@@ -1,0 +1,36 @@
+// The placeholder data generator: writes the game's data folder (pictures,
+// font sheets, sound effects, music) from nothing but code, the same bytes on
+// every run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace datagen {
+
+// A failure that stops the tool; main prints its message and exits non-zero.
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the whole file; throws Error on failure.
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Each generator writes its files under the data folder `dataDir`, whose
+// subfolders graphics/, se/ and bgm/ exist already. They throw Error.
+void GenerateFonts(const std::filesystem::path& dataDir);         // graphics/font*.png
+void GenerateSheets(const std::filesystem::path& dataDir);        // graphics/common.png, title.png
+void GenerateSoundEffects(const std::filesystem::path& dataDir);  // se/*.ogg
+void GenerateMusic(const std::filesystem::path& dataDir);         // bgm/*.ogg
+void GenerateMaps(const std::filesystem::path& dataDir);          // map/*, map/mapchips/*
+
+class Canvas;
+// The placeholder sprites, one file per part of the game, each drawing at the
+// source rectangles that its part of the game cuts from the sheet.
+void DrawTitleScreens(Canvas& title);     // sheet_title.cpp: title menu, records, pause
+void DrawCommonScreens(Canvas& common);   // sheet_common_screens.cpp: ready prompt and screens
+void DrawCommonActors(Canvas& common);    // sheet_common_actors.cpp: the player and the actors
+
+}  // namespace datagen
