@@ -1,0 +1,62 @@
+// Whole composed stages of the normal mode, rendered into pictures.
+#include <gtest/gtest.h>
+
+#include "map/map_info.h"
+#include "map/map_query.h"
+#include "shell/shell_state.h"
+#include "tests/support/harness.h"
+#include "tests/support/stage_render.h"
+
+namespace {
+
+struct StageCase {
+  int stage;
+  int widthTiles;  // 32 + 72 per chunk
+  int segments[6];
+};
+
+class StageRender : public ::testing::TestWithParam<StageCase> {};
+
+TEST_P(StageRender, ComposesAndRendersTheWholeStage) {
+  const StageCase& c = GetParam();
+  harness::Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frame();
+  if (c.stage == 1) {
+    RequestedScene = SceneNewGame;
+  } else {
+    Stage = c.stage;
+    RequestedScene = SceneNextStage;
+  }
+  game.Frame();
+  ASSERT_EQ(RequestedScene, SceneStay);
+  const MapInfo& map = LiveMap();
+  EXPECT_EQ(map.widthTiles, c.widthTiles);
+  EXPECT_EQ(MapPixelWidth, c.widthTiles * 16);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(map.segments[k], c.segments[k]) << k;
+
+  const std::string path =
+      harness::OutputDir() + "/stage" + std::to_string(c.stage) + "_normal.png";
+  ASSERT_TRUE(harness::RenderStageToPng(path));
+  const int32_t picture = LoadImageFile(path.c_str());
+  ASSERT_GT(picture, 0);
+  int w = 0, h = 0;
+  GetGraphSize(picture, &w, &h);
+  EXPECT_EQ(w, c.widthTiles * 16);
+  EXPECT_EQ(h, 288);
+  // The floor is drawn all along the stage.
+  const plat::Surface* s = inspect::GraphPixels(picture);
+  ASSERT_NE(s, nullptr);
+  int floorColumns = 0;
+  for (int x = 0; x < w; x += 16)
+    if ((s->Row(250)[x] & 0xFFFFFF) != (s->Row(100)[x] & 0xFFFFFF)) ++floorColumns;
+  EXPECT_GT(floorColumns, w / 16 * 9 / 10);
+  ReleaseHandle(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Normal, StageRender,
+                         ::testing::Values(StageCase{1, 176, {1, 3, 30, 0, 0, 0}},
+                                           StageCase{4, 392, {1, 3, 5, 4, 2, 30}}),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
+
+}  // namespace
