@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actors/actor_state.h"
+#include "actors/stage_start.h"
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
@@ -178,4 +179,5 @@ void ResetProgramState() {
   ResetInputState();
   ResetSoundState();
   ResetSheetState();
+  ResetStageStartState();
 }

@@ -1,9 +1,139 @@
 // Placeholder sprites of the player and the other actors.
+//
+// The player is a round orange runner with one big eye, looking right (the
+// game mirrors it to face left), 48 x 48 per cell, its feet on the cell's
+// bottom row. Every cell carries a tiny label in its top-left corner so that a
+// screenshot tells which cell is drawn:
+//   row 0    run cells "0".."3" (cell 0 is also the still picture)
+//   row 48   "A" the air cell (also the first pounce cell), "P1" and "P2"
+//            the other pounce cells ("P1" is also the spinning miss picture)
+//   row 96   the lit copies of row 0, added on top while invincible ("L0".."L3")
+//   row 144  the lit copies of row 48 ("LA", "LP1", "LP2")
+//   row 192  the power-mode overlay trailing behind the player: "O0" the
+//            steady glow, "O1".."O3" the puffs after a jump
+// and at (352, 480) the 32 x 32 yellow revive circle.
+#include <string>
+
 #include "tools/canvas.h"
 #include "tools/datagen.h"
 
 namespace datagen {
 
-void DrawCommonActors(Canvas& /*common*/) {}
+namespace {
+
+constexpr int kCell = 48;
+constexpr int kLitRow = 96;  // the lit copies lie this much lower
+constexpr int kOverlayRow = 192;
+constexpr int kReviveX = 352, kReviveY = 480, kReviveSize = 32;
+
+struct Palette {
+  uint32_t outline, body, belly, legs, eye, pupil, label;
+};
+
+constexpr Palette kPlain = {Rgb(92, 40, 12),    Rgb(244, 140, 44), Rgb(255, 222, 160),
+                            Rgb(92, 40, 12),    Rgb(250, 250, 250), Rgb(20, 20, 60),
+                            Rgb(60, 24, 8)};
+// Added on top of the plain cell: light greys that wash the sprite out.
+constexpr Palette kLit = {Rgb(90, 90, 90),   Rgb(150, 150, 150), Rgb(110, 110, 110),
+                          Rgb(90, 90, 90),   Rgb(70, 70, 70),    Rgb(60, 60, 60),
+                          Rgb(200, 200, 200)};
+
+// Cell coordinates of the feet (the bottom middle of each foot), how far the
+// body is raised, and the extras of a pose.
+struct Pose {
+  const char* label;
+  int frontX, frontY;
+  int backX, backY;
+  int lift;
+  bool armsUp;
+  bool streaks;  // speed lines behind: the dash of the pounce
+};
+
+constexpr Pose kRunPoses[4] = {
+    {"0", 30, 47, 18, 47, 0, false, false},  // standing, feet apart
+    {"1", 36, 45, 12, 46, 1, false, false},  // long stride
+    {"2", 28, 47, 21, 42, 0, false, false},  // passing, back foot up
+    {"3", 19, 46, 33, 46, 1, false, false},  // stride, the other leg ahead
+};
+constexpr Pose kAirPoses[3] = {
+    {"A", 31, 41, 18, 43, 3, true, false},  // jump: knees up, arms up
+    {"P1", 16, 39, 10, 43, 2, false, true},  // dash, legs trailing
+    {"P2", 40, 37, 12, 41, 2, true, true},   // dash, reaching ahead
+};
+
+void ThickLine(Canvas& c, int x1, int y1, int x2, int y2, uint32_t argb) {
+  for (int d = -1; d <= 1; ++d) {
+    c.Line(x1 + d, y1, x2 + d, y2, argb);
+    c.Line(x1, y1 + d, x2, y2 + d, argb);
+  }
+}
+
+void DrawRunner(Canvas& c, int ox, int oy, const Pose& pose, const Palette& p,
+                const std::string& label) {
+  const int cy = 24 - pose.lift;
+  // Legs and feet behind the body.
+  const int hipY = oy + cy + 10;
+  ThickLine(c, ox + 20, hipY, ox + pose.backX, oy + pose.backY - 2, p.legs);
+  ThickLine(c, ox + 28, hipY, ox + pose.frontX, oy + pose.frontY - 2, p.legs);
+  c.FillRect(ox + pose.backX - 2, oy + pose.backY - 2, 6, 3, p.legs);
+  c.FillRect(ox + pose.frontX - 2, oy + pose.frontY - 2, 6, 3, p.legs);
+  if (pose.streaks) {
+    for (int i = 0; i < 3; ++i) c.FillRect(ox + 1, oy + cy - 6 + 6 * i, 8 - 2 * (i % 2), 2, p.legs);
+  }
+  // Ear, body with its outline, belly.
+  for (int i = 0; i < 6; ++i) c.FillRect(ox + 17 + i / 2, oy + cy - 17 + i, 8 - i, 1, p.outline);
+  c.Disc(ox + 24.0, oy + cy, 14.5, p.outline);
+  c.Disc(ox + 24.0, oy + cy, 13.0, p.body);
+  c.Disc(ox + 27.0, oy + cy + 5.0, 7.0, p.belly);
+  // Arms: stubs at the sides, raised in the air poses.
+  const int armY = pose.armsUp ? cy - 8 : cy + 4;
+  ThickLine(c, ox + 37, oy + cy + 1, ox + 42, oy + armY, p.outline);
+  // One big eye looking ahead, and a mouth.
+  c.Disc(ox + 30.0, oy + cy - 5.0, 4.5, p.eye);
+  c.Disc(ox + 32.0, oy + cy - 5.0, 2.0, p.pupil);
+  c.FillRect(ox + 33, oy + cy + 3, 4, 1, p.outline);
+  c.Text(ox + 1, oy + 1, label, p.label);
+}
+
+// The overlay stands 16 pixels behind the player, so its picture sits in the
+// cell's left part: cell 0 a steady glow, cells 1 to 3 a puff that shrinks.
+void DrawOverlay(Canvas& c, int cell) {
+  const int ox = kCell * cell, oy = kOverlayRow;
+  if (cell == 0) {
+    c.Disc(ox + 22.0, oy + 24.0, 13.0, Argb(90, 255, 120, 230));
+    c.Disc(ox + 14.0, oy + 18.0, 3.0, Argb(220, 255, 200, 250));
+    c.Disc(ox + 10.0, oy + 30.0, 2.0, Argb(220, 255, 200, 250));
+    c.Disc(ox + 18.0, oy + 36.0, 2.5, Argb(220, 255, 200, 250));
+  } else {
+    const double r = 16.0 - 4.0 * cell;
+    c.Disc(ox + 20.0, oy + 40.0 - r / 2, r, Argb(170, 230, 240, 255));
+    c.Disc(ox + 12.0, oy + 42.0 - r / 3, r * 0.6, Argb(200, 255, 255, 255));
+  }
+  c.Text(ox + 1, oy + 1, "O" + std::to_string(cell), Rgb(150, 40, 140));
+}
+
+void DrawReviveCircle(Canvas& c) {
+  const double mid = kReviveSize / 2.0;
+  c.Disc(kReviveX + mid, kReviveY + mid, 15.0, Rgb(220, 150, 20));
+  c.Disc(kReviveX + mid, kReviveY + mid, 13.0, Rgb(255, 226, 40));
+  c.Disc(kReviveX + mid - 4, kReviveY + mid - 4, 4.0, Rgb(255, 250, 190));
+}
+
+}  // namespace
+
+void DrawCommonActors(Canvas& common) {
+  for (int i = 0; i < 4; ++i) {
+    DrawRunner(common, kCell * i, 0, kRunPoses[i], kPlain, kRunPoses[i].label);
+    DrawRunner(common, kCell * i, kLitRow, kRunPoses[i], kLit,
+               std::string("L") + kRunPoses[i].label);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string label = kAirPoses[i].label;
+    DrawRunner(common, kCell * i, kCell, kAirPoses[i], kPlain, label);
+    DrawRunner(common, kCell * i, kCell + kLitRow, kAirPoses[i], kLit, "L" + label);
+  }
+  for (int i = 0; i < 4; ++i) DrawOverlay(common, i);
+  DrawReviveCircle(common);
+}
 
 }  // namespace datagen

@@ -60,7 +60,7 @@ void DrawLogo(Canvas& c) {
   c.FillRect(2, 2, kW - 4, kH - 4, Rgb(40, 20, 90));
   c.Frame(0, 0, kW, kH, Rgb(250, 200, 40), 2);
   c.Frame(3, 3, kW - 6, kH - 6, Rgb(120, 80, 200));
-  // Dots and little ghosts' eyes along the bottom, a hint of the game.
+  // A row of dots along the bottom, as the player collects them.
   for (int x = 14; x < kW - 10; x += 12) c.Disc(x, 52, 1.6, Rgb(255, 220, 150));
   constexpr std::string_view kName = "QUENDA-VOX";
   const int nameX = (kW - Canvas::TextWidth(kName, 3)) / 2;
@@ -119,8 +119,8 @@ void DrawCaptions(Canvas& c) {
     std::string_view line1, line2;
   };
   constexpr Caption kCaptions[6] = {
-      {"STAGE 7", "REACHED"},   {"NO MISS", "TO ST. 4"}, {"8 GHOSTS", "IN STAGE"},
-      {"3000000", "POINTS"}, {"5000000", "POINTS"},   {"10000000", "POINTS"},
+      {"STAGE 7", "REACHED"}, {"NO MISS", "TO ST. 4"}, {"8 GHOSTS", "IN STAGE"},
+      {"3000000", "POINTS"},  {"5000000", "POINTS"},   {"10000000", "POINTS"},
   };
   for (int i = 0; i < 6; ++i) {
     const int y = 64 + 32 * i;

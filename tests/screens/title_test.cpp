@@ -1,0 +1,511 @@
+// The title menu and its records page, run in the real frame loop through the
+// harness: input timing, cursor, the three ways out, the records page with its
+// erase, achievements and save, and the pixels they draw.
+#include "screens/title.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/input.h"
+#include "shell/save.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/sound.h"
+#include "shell/task.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using harness::Game;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
+constexpr uint32_t kYellowRgb = 0xFFFF00;
+constexpr uint32_t kGreyRgb = 0x787878;    // multiply 120, 120, 120
+constexpr uint32_t kOrangeRgb = 0xFF5A00;  // multiply 255, 90, 0
+
+VexoTitleScreenTask* Title() {
+  for (int i = 0; i < TaskCount[GroupGeneral]; ++i)
+    if (auto* t = dynamic_cast<VexoTitleScreenTask*>(TaskList[GroupGeneral][i])) return t;
+  return nullptr;
+}
+
+std::string PlayLine(int slot) { return "play " + std::to_string(SeHandle[slot]) + " once start"; }
+
+int CountLog(const std::string& line) {
+  const auto& log = inspect::SoundLog();
+  return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+int BgmHandle(int id) {
+  for (const BgmCacheSlot& slot : BgmCache)
+    if (slot.id == id) return slot.handle;
+  return -1;
+}
+
+// A sheet pixel as drawn at full alpha under the colour multiply `tint`.
+uint32_t Tinted(uint32_t argb, uint32_t tint) {
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t s = (argb >> shift) & 255, m = (tint >> shift) & 255;
+    out |= ((2 * s * m + 255) / 510) << shift;
+  }
+  return out;
+}
+
+// The screen rectangle (x, y, w, h) shows the sheet rectangle at (sx, sy)
+// drawn over black: opaque sheet pixels tinted, clear ones black.
+::testing::AssertionResult ShowsPart(const Game& game, int x, int y, int32_t sheet, int sx, int sy,
+                                     int w, int h, uint32_t tint = kWhiteRgb) {
+  const plat::Surface* src = inspect::GraphPixels(sheet);
+  if (src == nullptr) return ::testing::AssertionFailure() << "no sheet " << sheet;
+  for (int dy = 0; dy < h; ++dy) {
+    for (int dx = 0; dx < w; ++dx) {
+      const uint32_t s = src->Row(sy + dy)[sx + dx];
+      const uint32_t want = (s >> 24) != 0 ? Tinted(s, tint) : kBlack;
+      const uint32_t got = game.ScreenPixel(x + dx, y + dy);
+      if (got != want)
+        return ::testing::AssertionFailure()
+               << std::hex << "pixel (" << std::dec << x + dx << ", " << y + dy << ") is 0x"
+               << std::hex << got << ", expected 0x" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The screen shows `text` in the bitmap font from (x, y), one tint per
+// character (tints[k], or the last one for the rest).
+::testing::AssertionResult ShowsText(const Game& game, const std::string& text, int x, int y,
+                                     int font, int spacing, std::vector<uint32_t> tints) {
+  const int cell = FontCellSize(font), advance = cell + spacing;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const int code = static_cast<unsigned char>(text[k]);
+    const int px = x + static_cast<int>(k) * advance;
+    if (code < 33 || code > 96) {
+      for (int dy = 0; dy < cell; ++dy)
+        for (int dx = 0; dx < advance; ++dx)
+          if (game.ScreenPixel(px + dx, y + dy) != kBlack)
+            return ::testing::AssertionFailure() << "blank " << k << " of \"" << text << "\" drawn";
+      continue;
+    }
+    const int index = code - 33;
+    auto r = ShowsPart(game, px, y, FontSheet[font], index % 8 * cell, index / 8 * cell, advance,
+                       cell, tints[std::min(k, tints.size() - 1)]);
+    if (!r) return r << " in character " << k << " of \"" << text << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool RegionBlack(const Game& game, int x, int y, int w, int h) {
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx)
+      if (game.ScreenPixel(x + dx, y + dy) != kBlack) return false;
+  return true;
+}
+
+// A started game whose title menu has just begun to take input (update 32).
+class TitleMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.Start(), 0);
+    ASSERT_NE(Title(), nullptr);
+    game.Frames(32);
+    ASSERT_EQ(Title()->cursorAlpha, 255);
+    inspect::ClearSoundLog();
+  }
+  // Moves the cursor down to `item`.
+  void MoveTo(int item) {
+    while (Title()->cursor != item) game.Tap(harness::KeyDown);
+  }
+  // Opens the records page and runs its 17-update cross-fade.
+  void OpenRecords() {
+    MoveTo(TitleRecords);
+    game.Tap(harness::KeyZ);
+    game.Frames(16);
+    ASSERT_EQ(Title()->recordsAlpha, 255);
+    ASSERT_EQ(Title()->menuAlpha, 0);
+  }
+  Game game;
+};
+
+TEST(TitleStart, InputIsIgnoredBeforeUpdate32) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(30);
+  game.Hold(harness::KeyDown);
+  game.Hold(harness::KeyZ);
+  game.Frame();  // update 31: the presses fall into the fade-in
+  EXPECT_EQ(Title()->menuAlpha, 248);
+  EXPECT_EQ(Title()->cursorAlpha, 0);
+  game.Frame();  // update 32: input is taken, but the keys are no longer presses
+  EXPECT_EQ(Title()->cursorAlpha, 255);
+  EXPECT_EQ(Title()->cursor, TitleStart);
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  game.ReleaseAll();
+  game.Frame();
+  game.Tap(harness::KeyDown);
+  EXPECT_EQ(Title()->cursor, TitleRecords);
+}
+
+TEST(TitleStart, EscapeHeldFromTheStartChoosesExitAtUpdate32) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Hold(harness::KeyEscape);
+  game.Frames(31);
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  game.Frame();
+  EXPECT_EQ(Title()->state, TitlePhaseQuitting);
+  EXPECT_EQ(Title()->cursor, TitleExit);
+}
+
+TEST_F(TitleMenu, CursorWrapsPlaysDotsPerMoveAndIsDrawnOnItsItem) {
+  struct Case {
+    int start;
+    bool up, down;
+    int expected;
+  };
+  const Case cases[] = {
+      {TitleStart, true, false, TitleExit},    {TitleExit, false, true, TitleStart},
+      {TitleStart, false, true, TitleRecords}, {TitleOptions, true, false, TitleRecords},
+      {TitleRecords, true, true, TitleStart},  // up wins over down
+  };
+  for (const Case& c : cases) {
+    Title()->cursor = c.start;
+    inspect::ClearSoundLog();
+    if (c.up) game.Hold(harness::KeyUp);
+    if (c.down) game.Hold(harness::KeyDown);
+    game.Frame();
+    game.ReleaseAll();
+    EXPECT_EQ(Title()->cursor, c.expected) << "from " << c.start;
+    EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
+    EXPECT_TRUE(
+        ShowsPart(game, 196, 170 + 16 * c.expected, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+    game.Frame();
+  }
+  // Held keys do not repeat.
+  game.Hold(harness::KeyDown);
+  game.Frames(10);
+  game.ReleaseAll();
+  EXPECT_EQ(CountLog(PlayLine(SeDots)), 2);
+}
+
+TEST_F(TitleMenu, StartGameSwitchesMusicAndRequestsNewGame64UpdatesLaterWithoutFlash) {
+  const std::string stopTitle = "stop " + std::to_string(BgmHandle(BgmTitle));
+  const std::string playStart = "play " + std::to_string(BgmHandle(BgmStart)) + " once start";
+  game.Tap(harness::KeyZ);  // the choice, then update 1 of the phase
+  const auto& log = inspect::SoundLog();
+  const auto stop = std::find(log.begin(), log.end(), stopTitle);
+  ASSERT_NE(stop, log.end());
+  EXPECT_NE(std::find(stop, log.end(), playStart), log.end());
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 0);
+  EXPECT_EQ(BgmCache[CurrentBgmSlot].id, BgmStart);
+  EXPECT_EQ(Title()->state, TitlePhaseStarting);
+  EXPECT_EQ(Title()->cursorAlpha, 0);
+  game.Frames(62);  // update 63 of the phase: alpha 3, still faintly there
+  ASSERT_NE(Title(), nullptr);
+  EXPECT_EQ(Title()->menuAlpha, 3);
+  EXPECT_FALSE(RegionBlack(game, 136, 64, 240, 64));
+  game.Frame();  // update 64: alpha -1, the new game is built after this frame
+  EXPECT_EQ(Title(), nullptr);
+  EXPECT_TRUE(FreezeFlag);  // the new game waits for its ready prompt
+  // The last frame of the title drew with a negative alpha: nothing at all.
+  EXPECT_TRUE(RegionBlack(game, 0, 0, kLogicalWidth, kLogicalHeight));
+}
+
+TEST(TitleExit, FadesPictureAndMusicThenQuits) {
+  struct Case {
+    int cursor;
+    int key;
+  };
+  // Confirm on EXIT GAME, and Escape (held) from another item.
+  for (const Case c : {Case{TitleExit, harness::KeyZ}, Case{TitleRecords, harness::KeyEscape}}) {
+    Game game;
+    ASSERT_EQ(game.Start(), 0);
+    game.Frames(32);
+    inspect::ClearSoundLog();
+    Title()->cursor = c.cursor;
+    game.Tap(c.key);  // the choice, then update 1 of the phase
+    EXPECT_EQ(Title()->state, TitlePhaseQuitting);
+    EXPECT_EQ(Title()->cursor, TitleExit);
+    EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+    EXPECT_DOUBLE_EQ(BgmFadeStep, -255.0 / 60);
+    game.Frames(58);  // update 59: the music is still fading
+    EXPECT_GE(CurrentBgmSlot, 0);
+    game.Frame();  // update 60: faded out and stopped
+    EXPECT_EQ(CurrentBgmSlot, -1);
+    EXPECT_EQ(game.Frames(3), 3);
+    EXPECT_EQ(Title()->menuAlpha, 3);
+    EXPECT_FALSE(game.Frame());  // update 64 asks to quit
+    EXPECT_FALSE(game.Running());
+  }
+}
+
+TEST_F(TitleMenu, OptionsDoesNothingUntilTheOptionMenuExists) {
+  MoveTo(TitleOptions);
+  inspect::ClearSoundLog();
+  game.Tap(harness::KeyZ);
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  EXPECT_EQ(Title()->cursorAlpha, 255);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 0);
+  game.Tap(harness::KeyDown);
+  EXPECT_EQ(Title()->cursor, TitleExit);
+}
+
+TEST_F(TitleMenu, OptionsPhaseWaitsForDoneFlagAndTakesTheSheetAgain) {
+  VexoTitleScreenTask* title = Title();
+  title->cursor = TitleOptions;
+  title->cursorAlpha = 0;
+  title->state = TitlePhaseOptions;  // as the option menu leaves it
+  title->graph = 0;
+  game.Frames(5);
+  EXPECT_EQ(title->state, TitlePhaseOptions);
+  EXPECT_EQ(title->graph, TitleSheet);
+  title->optionsDone = 1;
+  game.Frame();
+  EXPECT_EQ(title->state, TitlePhaseMenu);
+  EXPECT_EQ(title->optionsDone, 0);
+  EXPECT_EQ(title->cursorAlpha, 255);
+  EXPECT_EQ(title->cursor, TitleOptions);
+}
+
+TEST_F(TitleMenu, RecordsPageShowsTheCurrentModesRecord) {
+  struct Case {
+    int mode;
+    int score;
+    std::string digits;  // as drawn; leading zeros grey
+    int firstWhite;
+    std::string version;
+  };
+  const Case cases[] = {{0, 1234567, "01234567", 1, "  2.50"},
+                        {1, 905, "00000905", 5, "  3.75"},
+                        {0, 0, "00000000", 7, "  1.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    RandomMode = c.mode;
+    HiScores[c.mode].score = c.score;
+    std::memset(HiScores[c.mode].version, 0, 16);
+    std::memcpy(HiScores[c.mode].version, c.version.data(), c.version.size());
+    HiScores[1 - c.mode].score = 87654321;  // the other mode's record is not shown
+    OpenRecords();
+    std::vector<uint32_t> tints(8, kGreyRgb);
+    std::fill(tints.begin() + c.firstWhite, tints.end(), kWhiteRgb);
+    EXPECT_TRUE(ShowsText(game, c.digits, 167, 52, Font24, -2, tints));
+    EXPECT_TRUE(ShowsText(game, c.version, 392, 68, Font8, 0, {kWhiteRgb}));
+    EXPECT_TRUE(ShowsText(game, "HI-SCORE", 199, 28, Font16, -2, {kYellowRgb}));
+    if (c.mode == 1) {
+      EXPECT_TRUE(ShowsText(game, "RANDOM MODE", 212, 19, Font8, 0, {kYellowRgb}));
+    } else {
+      EXPECT_TRUE(RegionBlack(game, 212, 19, 88, 8));
+    }
+    EXPECT_EQ(game.ScreenPixel(64, 82), 0xFFFFFF00u);  // the yellow rule
+    EXPECT_EQ(game.ScreenPixel(447, 82), 0xFFFFFF00u);
+    EXPECT_EQ(game.ScreenPixel(448, 82), kBlack);
+    game.Tap(harness::KeyZ);
+    game.Frames(17);
+    ASSERT_EQ(Title()->state, TitlePhaseMenu);
+  }
+}
+
+TEST_F(TitleMenu, RecordsVersionTextStopsAtTheFieldsEnd) {
+  // The last record's version filling its whole field without a terminator:
+  // read as a C string it would run past the records (the sanitizer build
+  // catches that).
+  RandomMode = 1;
+  std::memset(HiScores[1].version, 'V', 16);
+  OpenRecords();
+  EXPECT_TRUE(ShowsText(game, std::string(15, 'V'), 392, 68, Font8, 0, {kWhiteRgb}));
+}
+
+TEST_F(TitleMenu, DeleteHeldFrom240FramesAfterTheCrossFadeErasesOnce) {
+  HiScores[0].score = 500000;
+  MoveTo(TitleRecords);
+  game.Hold(harness::KeyDelete);
+  game.Hold(harness::KeyZ);
+  game.Frame();  // the choice
+  game.Release(harness::KeyZ);
+  game.Frames(16);
+  EXPECT_EQ(Title()->deleteHoldFrames, 0);  // the cross-fade runs first
+  game.Frame();
+  EXPECT_EQ(Title()->deleteHoldFrames, 1);
+  EXPECT_TRUE(Title()->deleting);
+  game.Frames(238);
+  EXPECT_EQ(HiScores[0].score, 500000);
+  EXPECT_EQ(CountLog(PlayLine(SeMiss3)), 0);
+  game.Frame();  // held for the 240th frame
+  EXPECT_EQ(HiScores[0].score, 0);
+  EXPECT_EQ(CountLog(PlayLine(SeMiss3)), 1);
+  EXPECT_TRUE(Title()->deleting);
+  EXPECT_STREQ(HiScores[0].version, kVersionText);  // only the score goes
+  game.Frame();
+  EXPECT_FALSE(Title()->deleting);  // the hint goes on the next frame
+  EXPECT_TRUE(RegionBlack(game, 140, 88, 240, 12));
+  game.Frames(300);
+  EXPECT_EQ(CountLog(PlayLine(SeMiss3)), 1);
+  EXPECT_FALSE(std::filesystem::exists(game.SavePath()));  // no save of its own
+}
+
+TEST_F(TitleMenu, DeleteReleaseRestartsTheCountAndKeepsTheHint) {
+  HiScores[0].score = 42;
+  OpenRecords();
+  game.Hold(harness::KeyDelete);
+  game.Frames(100);
+  EXPECT_EQ(Title()->deleteHoldFrames, 100);
+  // The hint turns orange from the left, one pixel per frame held.
+  int orange = 0, white = 0;
+  for (int y = 88; y < 100; ++y) {
+    for (int x = 140; x < 140 + 33 * 7; ++x) {
+      const uint32_t p = game.ScreenPixel(x, y);
+      if (p == kBlack) continue;
+      EXPECT_EQ(p, Tinted(0xFFFFFFFF, x < 240 ? kOrangeRgb : kWhiteRgb)) << x << ", " << y;
+      ++(x < 240 ? orange : white);
+    }
+  }
+  EXPECT_GT(orange, 0);
+  EXPECT_GT(white, 0);
+  game.Release(harness::KeyDelete);
+  game.Frame();
+  EXPECT_EQ(Title()->deleteHoldFrames, 0);
+  EXPECT_TRUE(Title()->deleting);
+  EXPECT_FALSE(RegionBlack(game, 140, 88, 240, 12));
+  game.Hold(harness::KeyDelete);
+  game.Frames(239);
+  EXPECT_EQ(HiScores[0].score, 42);
+  game.Frame();
+  EXPECT_EQ(HiScores[0].score, 0);
+}
+
+TEST_F(TitleMenu, DeleteDoesNothingWhileTheScoreIsZero) {
+  HiScores[0].score = 0;
+  HiScores[1].score = 1000;  // the other mode's record does not count
+  OpenRecords();
+  game.Hold(harness::KeyDelete);
+  game.Frames(300);
+  EXPECT_FALSE(Title()->deleting);
+  EXPECT_EQ(Title()->deleteHoldFrames, 0);
+  EXPECT_EQ(HiScores[1].score, 1000);
+  EXPECT_EQ(CountLog(PlayLine(SeMiss3)), 0);
+  EXPECT_TRUE(RegionBlack(game, 140, 88, 240, 12));
+}
+
+TEST_F(TitleMenu, LeavingRecordsTurnsNewIntoSeenAndSavesOnlyThen) {
+  struct Case {
+    int32_t before[8];
+    int32_t after[8];
+    bool saved;
+  };
+  const Case cases[] = {
+      {{2, 0, 2, 0, 0, 0, 0, 0}, {2, 0, 2, 0, 0, 0, 0, 0}, false},
+      {{1, 0, 2, 0, 0, 0, 1, 1}, {2, 0, 2, 0, 0, 0, 2, 2}, true},  // 6 and 7 too
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(game.SavePath());
+    std::copy(std::begin(c.before), std::end(c.before), std::begin(Achievements));
+    OpenRecords();
+    game.Tap(harness::KeyZ);
+    EXPECT_EQ(Title()->state, TitlePhaseBack);
+    EXPECT_TRUE(std::equal(std::begin(c.after), std::end(c.after), std::begin(Achievements)));
+    EXPECT_EQ(std::filesystem::exists(game.SavePath()), c.saved);
+    if (c.saved) {
+      const std::vector<uint8_t> file = game.ReadSaveFile();
+      ASSERT_EQ(file.size(), 96u);
+      EXPECT_EQ(file[SaveData::achievements + 4 * 6], AchievementSeen);
+    }
+    game.Frames(16);
+    ASSERT_EQ(Title()->state, TitlePhaseMenu);
+    // No new label beside RECORDS any more, in either half of the blink.
+    for (int i = 0; i < 16; ++i, game.Frame()) EXPECT_TRUE(RegionBlack(game, 272, 192, 24, 8));
+  }
+}
+
+TEST_F(TitleMenu, PressDuringCrossFadeIsIgnoredAndEscapeLeavesThenExits) {
+  MoveTo(TitleRecords);
+  game.Tap(harness::KeyZ);  // the choice, then cross-fade update 1
+  game.Tap(harness::KeyZ);  // updates 2 and 3
+  EXPECT_EQ(Title()->state, TitlePhaseRecords);
+  game.Frames(14);
+  // Escape is also the start button: its press leaves the page; still held
+  // when the menu is back, it chooses EXIT GAME at once.
+  game.Hold(harness::KeyEscape);
+  game.Frame();
+  EXPECT_EQ(Title()->state, TitlePhaseBack);
+  game.Frames(17);
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  EXPECT_EQ(Title()->cursor, TitleRecords);
+  game.Frame();
+  EXPECT_EQ(Title()->state, TitlePhaseQuitting);
+  EXPECT_EQ(Title()->cursor, TitleExit);
+}
+
+TEST(TitleMedals, FiveOrSixMedalsWithBlinkingNewLabels) {
+  struct Case {
+    int32_t achievements[8];
+    int shown;
+    int x0;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 0, 2, 0, 1, 0}, 5, 104},
+      {{2, 0, 1, 2, 0, 1, 0, 0}, 6, 72},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    std::copy(std::begin(c.achievements), std::end(c.achievements), std::begin(Achievements));
+    ASSERT_EQ(game.Start(), 0);
+    EXPECT_EQ(Title()->achievementsShown, c.shown);
+    game.Frames(32);
+    Title()->cursor = TitleRecords;
+    game.Tap(harness::KeyZ);
+    game.Frames(16);
+    // Two frames a half blink apart: one shows the new labels, one does not.
+    for (int half = 0; half < 2; ++half, game.Frames(8)) {
+      const bool blinkOn = Title()->frameCounter % 16 < 8;
+      for (int i = 0; i < 8; ++i) {
+        const int x = c.x0 + 64 * i;
+        if (i >= c.shown) {
+          if (x + 48 <= kLogicalWidth) {
+            EXPECT_TRUE(RegionBlack(game, x, 136, 48, 56)) << i;
+          }
+          continue;
+        }
+        const int medalX = c.achievements[i] == 0 ? 0 : i == 5 ? 96 : 48;
+        EXPECT_TRUE(ShowsPart(game, x, 144, TitleSheet, medalX, 96, 48, 48)) << i;
+        EXPECT_TRUE(ShowsPart(game, x - 8, 199, TitleSheet, 192, 64 + 32 * i, 64, 32)) << i;
+        if (c.achievements[i] == AchievementNew && blinkOn) {
+          EXPECT_TRUE(ShowsPart(game, x + 24, 136, TitleSheet, 72, 80, 24, 8)) << i;
+        } else {
+          EXPECT_TRUE(RegionBlack(game, x + 24, 136, 24, 8)) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(TitleScreens, SavePicturesOfMenuAndRecordsPage) {
+  Game game;
+  const int32_t achievements[8] = {2, 1, 2, 0, 2, 1, 0, 0};
+  std::copy(std::begin(achievements), std::end(achievements), std::begin(Achievements));
+  ASSERT_EQ(game.Start(), 0);
+  HiScores[0].score = 1234560;
+  game.Frames(40);
+  while (Title()->frameCounter % 16 >= 8) game.Frame();  // the new label showing
+  EXPECT_TRUE(ShowsPart(game, 272, 192, TitleSheet, 72, 80, 24, 8));
+  EXPECT_TRUE(ShowsPart(game, 136, 64, TitleSheet, 0, 0, 240, 64));
+  EXPECT_TRUE(ShowsText(game, "START GAME", 216, 176, Font8, 0, {kWhiteRgb}));
+  EXPECT_TRUE(ShowsText(game, "EXIT GAME", 216, 224, Font8, 0, {kWhiteRgb}));
+  EXPECT_TRUE(ShowsText(game, kVersionText, 8, 276, Font8, 0, {kWhiteRgb}));
+  game.SaveScreen("title_menu");
+  game.Tap(harness::KeyDown);
+  game.Tap(harness::KeyZ);
+  game.Frames(20);
+  while (Title()->frameCounter % 16 >= 8) game.Frame();
+  game.SaveScreen("title_records");
+  game.Hold(harness::KeyDelete);
+  game.Frames(120);
+  game.SaveScreen("title_records_erasing");
+}
+
+}  // namespace
