@@ -30,13 +30,12 @@ struct Palette {
   uint32_t outline, body, belly, legs, eye, pupil, label;
 };
 
-constexpr Palette kPlain = {Rgb(92, 40, 12),    Rgb(244, 140, 44), Rgb(255, 222, 160),
-                            Rgb(92, 40, 12),    Rgb(250, 250, 250), Rgb(20, 20, 60),
+constexpr Palette kPlain = {Rgb(92, 40, 12), Rgb(244, 140, 44),  Rgb(255, 222, 160),
+                            Rgb(92, 40, 12), Rgb(250, 250, 250), Rgb(20, 20, 60),
                             Rgb(60, 24, 8)};
 // Added on top of the plain cell: light greys that wash the sprite out.
-constexpr Palette kLit = {Rgb(90, 90, 90),   Rgb(150, 150, 150), Rgb(110, 110, 110),
-                          Rgb(90, 90, 90),   Rgb(70, 70, 70),    Rgb(60, 60, 60),
-                          Rgb(200, 200, 200)};
+constexpr Palette kLit = {Rgb(90, 90, 90), Rgb(150, 150, 150), Rgb(110, 110, 110), Rgb(90, 90, 90),
+                          Rgb(70, 70, 70), Rgb(60, 60, 60),    Rgb(200, 200, 200)};
 
 // Cell coordinates of the feet (the bottom middle of each foot), how far the
 // body is raised, and the extras of a pose.
@@ -56,7 +55,7 @@ constexpr Pose kRunPoses[4] = {
     {"3", 19, 46, 33, 46, 1, false, false},  // stride, the other leg ahead
 };
 constexpr Pose kAirPoses[3] = {
-    {"A", 31, 41, 18, 43, 3, true, false},  // jump: knees up, arms up
+    {"A", 31, 41, 18, 43, 3, true, false},   // jump: knees up, arms up
     {"P1", 16, 39, 10, 43, 2, false, true},  // dash, legs trailing
     {"P2", 40, 37, 12, 41, 2, true, true},   // dash, reaching ahead
 };

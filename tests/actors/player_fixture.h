@@ -4,10 +4,11 @@
 // population from populating it), and the player created on it.
 //
 // Every scenario is written in local coordinates and runs under two views:
-// unscrolled, and with the map scroll at (600, 40) while the scenario stands
-// 38 tiles right and 3 tiles lower on the map. The scroll is not a tile
-// multiple, so map points and screen points cannot be mixed up unnoticed;
-// what the player does must be the same in local coordinates under both.
+// starting unscrolled, and starting with the map scroll at (600, 40) while the
+// scenario stands 38 tiles right and 3 tiles lower on the map. That scroll is
+// not a tile multiple, so map points and screen points cannot be mixed up
+// unnoticed. The stage's camera then follows the player as in the game; what
+// the player does in local coordinates must not depend on the view.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,8 @@
 namespace player_test {
 
 constexpr int kTile = 16;
-constexpr int kMapW = 120, kMapH = 24;  // tiles
-constexpr int kFloorRow = 17;           // local row of the floor's top
+constexpr int kMapW = 120, kMapH = 24;              // tiles
+constexpr int kFloorRow = 17;                       // local row of the floor's top
 constexpr double kStandY = kFloorRow * kTile - 48;  // local y of a player standing on it
 
 struct View {
@@ -45,6 +47,7 @@ struct View {
 inline constexpr View kViews[] = {{"Unscrolled", 0, 0, 0, 0}, {"Scrolled", 600, 40, 38, 3}};
 
 inline std::string ViewName(const ::testing::TestParamInfo<View>& info) { return info.param.name; }
+inline void PrintTo(const View& view, std::ostream* os) { *os << view.name; }
 
 // The collision layer, edited in local tiles.
 class Terrain {
@@ -172,9 +175,8 @@ class PlayerWorld {
     std::ofstream list(dir / "vexo1.txt");
     list << "# a test stage: kind 20 keeps it unpopulated\n20\n"
          << kMapW << "\n"
-         << kMapH << "\n0\n0\n1\nstart," << view.scrollX << "," << view.scrollY << ","
-         << offsetX << "," << offsetY << "\n1\n5\nchips,col,22," << kMapW << "," << kMapH
-         << ",12,0\n";
+         << kMapH << "\n0\n0\n1\nstart," << view.scrollX << "," << view.scrollY << "," << offsetX
+         << "," << offsetY << "\n1\n5\nchips,col,22," << kMapW << "," << kMapH << ",12,0\n";
     list.close();
     std::ofstream layer(dir / "col.lyr", std::ios::binary);
     layer.write(reinterpret_cast<const char*>(terrain.Tiles().data()),

@@ -3,7 +3,10 @@
 // values, the drawing, and a scripted run through the generated stage 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "shell/sheets.h"
@@ -64,9 +67,9 @@ TEST(PlayerRunGearFromSpeed, GivesTheLargestGearNotFasterThanTheSpeed) {
   const struct {
     double speed;
     int gear;
-  } cases[] = {{0, 0},     {1.49, 0},      {1.5, 1},  {4.3, 4},   {-4.3, -4},
-               {9.8, 20},  {12, 20},       {-12, -20}, {4.6, 4},  {kSpeeds[5], 5},
-               {5.0, 5},   {kSpeeds[6], 6}, {-1.5, -1}, {0.2, 0}, {-0.3, 0}};
+  } cases[] = {{0, 0},    {1.49, 0},       {1.5, 1},   {4.3, 4}, {-4.3, -4},
+               {9.8, 20}, {12, 20},        {-12, -20}, {4.6, 4}, {kSpeeds[5], 5},
+               {5.0, 5},  {kSpeeds[6], 6}, {-1.5, -1}, {0.2, 0}, {-0.3, 0}};
   for (const auto& c : cases) EXPECT_EQ(p.GearFromSpeed(c.speed), c.gear) << c.speed;
 }
 
@@ -83,12 +86,14 @@ TEST(PlayerRunStart, WithoutStartPointsStartsAtTheOrigin) {
 }
 
 class PlayerRun : public ::testing::TestWithParam<View> {};
-INSTANTIATE_TEST_SUITE_P(Views, PlayerRun, ::testing::ValuesIn(kViews), ViewName);
+INSTANTIATE_TEST_SUITE_P(Player, PlayerRun, ::testing::ValuesIn(kViews), ViewName);
 
 TEST_P(PlayerRun, StartsAtTheStartPointAndPublishesEveryUpdate) {
-  SpeedLevel = 7;
+  PlayerHp = 1;
   PlayerWorld w(GetParam(), Flat, 120, kStandY);
   GrompPlayerKorbTask& p = w.P();
+  EXPECT_EQ(p.speedLevel, SpeedLevel);
+  EXPECT_EQ(p.hp, 1);
   EXPECT_EQ(p.state, PhaseStart);
   EXPECT_EQ(w.LocalX(), 120);
   EXPECT_EQ(w.LocalY(), kStandY);
@@ -102,7 +107,7 @@ TEST_P(PlayerRun, StartsAtTheStartPointAndPublishesEveryUpdate) {
   EXPECT_EQ((std::array{p.subHitX, p.subHitY, p.subHitW, p.subHitH}), (std::array{10, 8, 28, 40}));
   EXPECT_TRUE(p.onGround);
   EXPECT_FALSE(p.holdEnded);
-  EXPECT_EQ(p.speedLevel, 7);
+  p.speedLevel = 7;
   EXPECT_EQ(p.targetX, -200);
   EXPECT_EQ(p.targetY, -200);
   EXPECT_EQ(p.targetKind, TargetNone);
@@ -134,7 +139,7 @@ TEST_P(PlayerRun, StartsAtTheStartPointAndPublishesEveryUpdate) {
   w.ShiftTo(2);
   EXPECT_EQ(PlayerGear, 2);
   EXPECT_EQ(PlayerSpeed, kSpeeds[2]);
-  EXPECT_EQ(PlayerVx, kSpeeds[2]);
+  EXPECT_NEAR(PlayerVx, kSpeeds[2], 1e-9);  // the motion made, from the map collision
   EXPECT_FALSE(PlayerFlip);
 }
 
@@ -196,9 +201,13 @@ TEST_P(PlayerRun, KeepsItsSpeedNineteenFramesAfterAReleaseThenDecays) {
     w.Frame();
     EXPECT_NEAR(last - p.speed, f < 42 ? 0.2 : last, 1e-9) << "frame " << f;
     EXPECT_EQ(p.gear, p.GearFromSpeed(p.speed)) << "frame " << f;
-    if (f == 20) EXPECT_NEAR(p.speed, 4.4, 1e-9);
-    if (f == 21) EXPECT_EQ(p.gear, 4);  // 4.2 is still gear 4
-    if (f == 22) EXPECT_EQ(p.gear, 3);
+    if (f == 20) {
+      EXPECT_NEAR(p.speed, 4.4, 1e-9);
+    } else if (f == 21) {
+      EXPECT_EQ(p.gear, 4);  // 4.2 is still gear 4
+    } else if (f == 22) {
+      EXPECT_EQ(p.gear, 3);
+    }
     last = p.speed;
   }
   EXPECT_EQ(p.speed, 0.0);
@@ -218,7 +227,7 @@ TEST_P(PlayerRun, BrakesWhileTheOtherDirectionIsHeld) {
   const struct {
     double speed;
     int gear;
-  } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1}, {1.8, 1},
+  } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1},  {1.8, 1},
                 {1.4, 0}, {1.0, 0}, {0.6, 0}, {0.2, 0}, {0.0, 0}, {-0.3, 0}, {-0.6, 0}};
   for (const auto& f : frames) {
     w.Frame();
@@ -290,12 +299,13 @@ TEST_P(PlayerRun, ASpeedUpShiftsUpAtTheOldTopGear) {
       {"right let go at the top gear", KeyRight, false, 5, 5, 1, 6, 5, 0},
       {"right held below the top gear", KeyRight, true, 4, 5, 1, 6, 4, 0},
       {"left held at the top gear", KeyLeft, true, 5, 5, 1, 6, -6, 1},
-      {"a request beyond 20", KeyRight, true, 5, 5, 30, 20, 6, 1},
+      // Only a player at the old top gear shifts: the level jumps beyond gear 6.
+      {"a request beyond 20", KeyRight, true, 5, 5, 30, 20, 5, 0},
   };
   for (const auto& c : cases) {
-    SpeedLevel = c.level;
     PlayerWorld w(GetParam(), Flat, c.key == KeyRight ? 40 : 420);
     GrompPlayerKorbTask& p = w.P();
+    p.speedLevel = c.level;
     w.Frame();
     w.ShiftTo(c.startGear, c.key);
     if (!c.holdOn) {
@@ -323,7 +333,7 @@ TEST_P(PlayerRun, FacesItsMotionAboveASpeedOfPointTwo) {
   EXPECT_TRUE(p.flip);
   w.Release(KeyLeft);
   // The decay from -1.5 passes -0.1 and 0: the facing stays, the steps stop.
-  w.RunUntilSpeedAtLeast(-0.15);
+  for (int f = 0; f < 60 && p.speed < -0.15; ++f) w.Frame();
   EXPECT_NEAR(p.speed, -0.1, 1e-9);
   EXPECT_TRUE(p.flip);
   EXPECT_EQ(p.runFrames, 0);
@@ -356,10 +366,9 @@ TEST_P(PlayerRun, RunCellsStepFasterInHigherGears) {
   p.speedLevel = 20;
   p.gear = 10;
   p.speed = kSpeeds[10];
-  const int before = p.srcX;
-  for (int n = 1; n <= 4; ++n) {
+  for (int cell : {48, 96, 144, 0}) {  // run frames 37 to 40
     w.Frame();
-    EXPECT_EQ(p.srcX, 48 * ((before / 48 + n) % 4));
+    EXPECT_EQ(p.srcX, cell);
   }
 }
 
@@ -384,16 +393,17 @@ int CellMismatches(const harness::Game& game, int x, int y, int sx, int sy, bool
 }
 
 class PlayerDraw : public ::testing::TestWithParam<View> {};
-INSTANTIATE_TEST_SUITE_P(Views, PlayerDraw, ::testing::ValuesIn(kViews), ViewName);
+INSTANTIATE_TEST_SUITE_P(Player, PlayerDraw, ::testing::ValuesIn(kViews), ViewName);
 
 // Screen position of the sprite.
 int ScreenX(const GrompPlayerKorbTask& p) { return static_cast<int>(std::trunc(p.x)) - CameraX; }
 int ScreenY(const GrompPlayerKorbTask& p) { return static_cast<int>(std::trunc(p.y)) - CameraY; }
 
 TEST_P(PlayerDraw, DrawsItsCellAtItsPlaceInTheView) {
-  PlayerWorld w(GetParam(), Flat, 150.75);
+  PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
-  w.Frames(40);  // past the fade-in
+  w.Place(150.75, kStandY);  // drawn at the truncated position
+  w.Frames(40);              // past the fade-in
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p), ScreenY(p), 0, 0, false), 0);
   EXPECT_GT(CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 0, false), 0);
   w.game.SaveScreen(std::string("player_standing_") + GetParam().name);
@@ -419,7 +429,7 @@ TEST_P(PlayerDraw, LightsUpEveryOtherThreeFramesWhileInvincible) {
   const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
   ASSERT_NE(sheet, nullptr);
   // A pixel opaque in the plain cell and in its lit copy: the body's middle.
-  const int cx = 24, cy = 26;
+  const int cx = 14, cy = 24;
   const uint32_t plain = sheet->Row(cy)[cx], lit = sheet->Row(96 + cy)[cx];
   ASSERT_EQ(plain >> 24, 255u);
   ASSERT_EQ(lit >> 24, 255u);
@@ -466,11 +476,80 @@ TEST_P(PlayerDraw, DrawsTheMissCellTurnedAndScaled) {
   p.state = PhaseMiss;
   w.Frame();
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false), 0);
-  p.missScale = 0;
+  p.missScale = 0;  // shrunk to nothing: only the sky behind it
   w.Frame();
-  EXPECT_EQ(CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false),
-            CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false) > 0 ? 
-                CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false) : -2);
+  EXPECT_GT(CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false), 300);
+  EXPECT_EQ(w.game.ScreenPixel(ScreenX(p) + 24, ScreenY(p) + 24) & 0xFFFFFF, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// A new game on the generated stage 1: run right in gear 2 and jump every
+// 50 frames (and whenever stuck), with pictures at a few moments.
+
+TEST(PlayerRunStage1, RunsAndJumpsThroughTheGeneratedStage) {
+  harness::Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frame();
+  RequestedScene = SceneNewGame;
+  game.Frame();
+  game.Frames(60);
+  game.SaveScreen("player_stage1_ready");
+  // The ready prompt lifts the freeze; the stage population then makes the player.
+  if (!game.RunUntil([] { return !FreezeFlag; }, 300)) {
+    ADD_FAILURE() << "the ready prompt never lifted the freeze";
+    FreezeFlag = false;
+  }
+  game.Frames(2);
+  ASSERT_EQ(TaskCount[GroupPlayer], 1) << "the stage population made no player";
+  auto* p = static_cast<GrompPlayerKorbTask*>(TaskList[GroupPlayer][0]);
+  const MapStartPoint& start = LiveMap().startPoints[0];
+  EXPECT_EQ(p->state, PhaseRun);
+  EXPECT_TRUE(p->onGround);
+  EXPECT_NEAR(p->x, start.scrollX + start.offsetX, 8.0);
+
+  game.Tap(KeyRight);
+  game.Hold(KeyRight);
+  const double groundY = p->y;
+  double lastX = p->x, maxY = p->y;
+  int stuck = 0, jumpFrames = 0, landings = 0;
+  bool wasOnGround = true, shotRun = false, shotHigh = false;
+  auto shoot = [&](const std::string& name, int f) {
+    game.SaveScreen("player_stage1_" + name);
+    std::printf("[stage 1] %s, frame %d: x %.1f y %.1f gear %d cell (%d, %d) %s, camera (%d, %d)\n",
+                name.c_str(), f, p->x, p->y, p->gear, p->srcX, p->srcY,
+                p->onGround ? "on the ground" : "in the air", CameraX, CameraY);
+  };
+  int f = 1;
+  for (; f <= 900 && p->x < MapPixelWidth - 600; ++f) {
+    stuck = p->x - lastX < 0.5 ? stuck + 1 : 0;
+    lastX = p->x;
+    if (jumpFrames == 0 && p->onGround && (f % 50 == 0 || stuck >= 8)) jumpFrames = 14;
+    if (jumpFrames > 0) {
+      game.Hold(KeyZ);
+      --jumpFrames;
+    } else {
+      game.Release(KeyZ);
+    }
+    game.Frame();
+    ASSERT_EQ(p->state, PhaseRun) << "frame " << f;
+    maxY = std::max(maxY, p->y);
+    if (p->onGround && !wasOnGround) ++landings;
+    wasOnGround = p->onGround;
+    if (f == 30) shoot("jump", f);
+    if (!shotRun && f > 100 && p->onGround && p->srcX == 96) {
+      shoot("run", f);
+      shotRun = true;
+    }
+    if (!shotHigh && p->onGround && p->y < groundY - 30) {
+      shoot("high", f);
+      shotHigh = true;
+    }
+  }
+  shoot("end", f);
+  EXPECT_EQ(p->gear, 2);
+  EXPECT_GT(p->x - (start.scrollX + start.offsetX), 1500.0);
+  EXPECT_LT(maxY + 48, MapPixelHeight);  // never fell out of the map
+  EXPECT_GT(landings, 5);
 }
 
 }  // namespace

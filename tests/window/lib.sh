@@ -31,3 +31,40 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# press <key> [seconds]: holds a key for a few frames (default 0.1 s), then
+# lets go, so the game's once-a-frame keyboard read sees it.
+press() {
+  xdotool keydown "$1"
+  sleep "${2:-0.1}"
+  xdotool keyup "$1"
+  sleep 0.15
+}
+
+# is_black <window> <x> <y>: whether that window pixel is black.
+is_black() {
+  [ "$("$XPIXEL" "$1" "$2" "$3")" = "000000" ]
+}
+
+# pixel <window> <x> <y>: the pixel's colour as RRGGBB.
+pixel() {
+  "$XPIXEL" "$1" "$2" "$3"
+}
+
+# wait_for <seconds> <command...>: runs the command every 0.1 s until it
+# succeeds; fails after the given time.
+wait_for() {
+  local limit=$(( $1 * 10 ))
+  shift
+  for _ in $(seq 1 "$limit"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# brightness of an RRGGBB colour: r + g + b
+brightness() {
+  local c=$1
+  echo $(( 16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2} ))
+}

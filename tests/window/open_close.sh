@@ -4,7 +4,7 @@
 # the 96-byte save file and ends the game with 0.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-exe=$1 data=$2 wmclose=$3
+exe=$1 data=$2 wmclose=$3 xpixel=$4
 setup_game "$exe" "$data"
 export EXE=$exe WMCLOSE=$wmclose GAMEDIR=$WORK
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

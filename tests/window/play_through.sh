@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real game in a real window, driven by key presses: from the title into a
+# stage (READY, GO), the pause menu's EXIT TO TITLE, then EXIT GAME, which
+# ends the game with 0 and a written save file. The script watches the screen
+# instead of trusting the clock, so a slow machine (or a sanitizer build)
+# only makes it wait longer.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+exe=$1 data=$2 wmclose=$3 xpixel=$4
+setup_game "$exe" "$data"
+export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  source "'"$here"'/lib.sh"
+  cd "$GAMEDIR"
+  "$EXE" & pid=$!
+  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
+  xdotool windowfocus "$id"
+  sky() { pixel "$id" 512 40; }
+  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
+  stage_shown() { [ "$(sky)" != 000000 ]; }
+  title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
+
+  wait_for 30 logo_shown || fail "the title did not appear"
+  sleep 1                       # the menu takes input once it has faded in
+  press z                       # START GAME
+  wait_for 30 stage_shown || fail "no stage after START GAME"
+  sleep 0.5
+  bright=$(brightness "$(sky)")
+  # The pause is refused during READY: press Escape until the menu dims the stage.
+  paused=0
+  for _ in $(seq 1 60); do
+    press Escape
+    sleep 0.3
+    if [ "$(brightness "$(sky)")" -lt $(( bright * 3 / 4 )) ]; then paused=1; break; fi
+  done
+  [ $paused = 1 ] || fail "the pause menu never opened"
+  press Down                    # EXIT TO TITLE
+  press z
+  wait_for 30 title_shown || fail "not back on the title"
+  sleep 1
+  press Down
+  press Down
+  press Down                    # EXIT GAME
+  press z
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not quit"; }
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
+  [ "$size" = 96 ] || fail "save file size is $size, expected 96"
+  echo "play-through passed"
+'
+exit $?
