@@ -10,6 +10,10 @@ setup_game() {
   mkdir -p "$WORK/run"
   chmod 700 "$WORK/run"
   export XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  # In the sanitizer build: libraries that SDL loads and unloads while it runs
+  # (X extensions) report their own leaks, without symbols to suppress them
+  # by. The game's own code is leak-checked by the headless tests.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   trap 'rm -rf "$WORK"' EXIT
 }
 
