@@ -109,6 +109,7 @@ void SetClockStep(int64_t step) { State().step = step < 0 ? 0 : step; }
 void AdvanceClock(int64_t us) {
   if (us > 0) State().clock += us;
 }
+void SetClockTo(int64_t us) { State().clock = us; }
 int64_t PeekClock() { return State().clock; }
 void SetKeys(const uint8_t keys[256]) { std::memcpy(State().keys, keys, 256); }
 void SetKey(int scanCode, bool held) {

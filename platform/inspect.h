@@ -27,6 +27,8 @@ bool IsHeadless();
 // every NowMicroseconds/NowMilliseconds reading (default 1).
 void SetClockStep(int64_t step);
 void AdvanceClock(int64_t us);
+// Sets the clock outright (tests that need a known clock reading).
+void SetClockTo(int64_t us);
 int64_t PeekClock();  // without advancing
 // Scripted keyboard: 256 bytes by DirectInput scan code.
 void SetKeys(const uint8_t keys[256]);
