@@ -1,6 +1,9 @@
 // Program-level operations: backend choice, window settings, presentation,
 // clocks and input, routed to the SDL backend or the headless one.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 
@@ -42,6 +45,14 @@ bool IsHeadless() { return plat::g_headless; }
 int PlatformInit() {
   using namespace plat;
   if (g_backend) return 0;
+#ifdef __GLIBC__
+  // Stage maps and their sheets are freed and allocated again at every scene
+  // change. Keeping that memory in the heap, instead of handing it back to the
+  // system and faulting it in again page by page, makes a stage build about
+  // twice as fast.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   std::unique_ptr<Backend> backend = g_headless ? MakeHeadlessBackend() : MakeSdlBackend();
   if (backend->Init(g_config) != 0) return -1;
   g_backend = std::move(backend);
