@@ -50,13 +50,10 @@ GrompPlayerKorbTask::GrompPlayerKorbTask() : Character(0, 0, 0) {
   hp = PlayerHp;
   srcX = srcY = 0;
   width = height = kCell;
-  // Start point 0 of the live map; a map without start points starts at the origin.
-  const MapInfo& map = LiveMap();
-  if (map.startPointCount > 0 && map.startPoints != nullptr) {
-    const MapStartPoint& start = map.startPoints[0];
-    x = start.scrollX + start.offsetX;
-    y = start.scrollY + start.offsetY;
-  }
+  int startX = 0, startY = 0;
+  PlayerStartPosition(&startX, &startY);
+  x = startX;
+  y = startY;
   holdEnded = false;
   onGround = true;
   speedLevel = SpeedLevel;

@@ -57,6 +57,19 @@ extern int CurrentMap;  // always 0
 // The live map record.
 inline MapInfo& LiveMap() { return MapTable[CurrentMap]; }
 
+// Where the player starts on the live map: the first start point's scroll
+// plus its offset. A map without start points (none of the game's, but the
+// record allows it) gives the origin.
+inline void PlayerStartPosition(int* x, int* y) {
+  const MapInfo& map = LiveMap();
+  *x = 0;
+  *y = 0;
+  if (map.startPointCount > 0 && map.startPoints != nullptr) {
+    *x = map.startPoints[0].scrollX + map.startPoints[0].offsetX;
+    *y = map.startPoints[0].scrollY + map.startPoints[0].offsetY;
+  }
+}
+
 // One field of a map text file, collected into dest (63 characters at most,
 // always terminated). Returns the position at which the next field begins.
 int ReadMapField(char16_t* dest, const uint8_t* text, int length, int start);

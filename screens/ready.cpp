@@ -24,15 +24,9 @@ constexpr int kTextY = 120;
 
 VexoReadyTask::VexoReadyTask() : Character(-1, 0, 0) {
   graph = CommonSheet;
-  // The player appears at the map's first start point; the picture stands
-  // there, drawn as a screen position. A map without start points (none of
-  // ours, but the record allows it) leaves the picture at the origin.
-  const MapInfo& map = LiveMap();
-  if (map.startPointCount > 0 && map.startPoints != nullptr) {
-    const MapStartPoint& start = map.startPoints[0];
-    playerX = start.scrollX + start.offsetX;
-    playerY = start.scrollY + start.offsetY;
-  }
+  // The picture stands where the player will appear, drawn as a screen
+  // position.
+  PlayerStartPosition(&playerX, &playerY);
   drawLayer = kReadyLayer;
   CharRegist(GroupLate);
 }
