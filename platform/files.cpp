@@ -60,7 +60,9 @@ int64_t FileSizeOf(const char* utf8Path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int64_t FileSizeOf(const char16_t* path) { return path ? FileSizeOf(plat::Utf8(path).c_str()) : -1; }
+int64_t FileSizeOf(const char16_t* path) {
+  return path ? FileSizeOf(plat::Utf8(path).c_str()) : -1;
+}
 
 int64_t ReadFileBytes(void* buffer, int64_t n, int32_t handle) {
   auto it = plat::Files().find(handle);

@@ -11,7 +11,7 @@ namespace plat {
 namespace {
 
 constexpr int64_t kClockStart = 1000000;
-constexpr int kFramesPerPresent = kMixRate / 60;  // 735
+constexpr int kFramesPerPresent = kMixRate / 60;                          // 735
 constexpr size_t kCaptureLimit = static_cast<size_t>(kMixRate) * 2 * 30;  // 30 s of stereo
 
 struct HeadlessState {
@@ -117,12 +117,16 @@ void SetKey(int scanCode, bool held) {
 }
 void ReleaseAllKeys() { std::memset(State().keys, 0, 256); }
 void SetXInputPad(const XInputState* state) {
-  if (state) State().xinput = *state;
-  else State().xinput.reset();
+  if (state)
+    State().xinput = *state;
+  else
+    State().xinput.reset();
 }
 void SetDirectInputPad(const DirectInputState* state) {
-  if (state) State().dinput = *state;
-  else State().dinput.reset();
+  if (state)
+    State().dinput = *state;
+  else
+    State().dinput.reset();
 }
 void RequestClose() { State().closeRequested = true; }
 int64_t PresentCount() { return State().presents; }

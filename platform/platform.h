@@ -144,8 +144,8 @@ void DrawPart(int x, int y, int sx, int sy, int w, int h, int32_t handle, bool t
 // with (dx, dy) = p - (cx, cy), floor(u), floor(v) (mirroring applied to u, v).
 // At angle 0 and scale 1 with whole-pixel corners this equals DrawPart at
 // (cx - w/2, cy - h/2).
-void DrawPartRotated(double cx, double cy, int sx, int sy, int w, int h, double scale,
-                     double angle, int32_t handle, bool transparent, bool mirrorX, bool mirrorY);
+void DrawPartRotated(double cx, double cy, int sx, int sy, int w, int h, double scale, double angle,
+                     int32_t handle, bool transparent, bool mirrorX, bool mirrorY);
 // Filled: the half-open rectangle. Frame: its one-pixel border.
 void DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, bool filled);
 // Thickness 1 or less: the Bresenham line from (x1, y1) towards (x2, y2), the

@@ -9,7 +9,8 @@ namespace plat {
 namespace {
 
 // libpng reports errors by longjmp, so this part holds no C++ objects.
-bool WriteRows(png_structp png, png_infop info, FILE* f, int w, int h, bool alpha, png_bytepp rows) {
+bool WriteRows(png_structp png, png_infop info, FILE* f, int w, int h, bool alpha,
+               png_bytepp rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, f);
   png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,

@@ -40,7 +40,9 @@ int AcquireCaptionLock(const std::string& caption) {
   return fd;
 }
 
-int16_t ClampThumb(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+int16_t ClampThumb(int v) {
+  return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
 
 int32_t ScaleAxis(int v) {
   const long r = std::lround(v * 1000.0 / 32767.0);
@@ -49,15 +51,24 @@ int32_t ScaleAxis(int v) {
 
 uint32_t HatToPov(Uint8 hat) {
   switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return 0xFFFFFFFFu;
+    case SDL_HAT_UP:
+      return 0;
+    case SDL_HAT_RIGHTUP:
+      return 4500;
+    case SDL_HAT_RIGHT:
+      return 9000;
+    case SDL_HAT_RIGHTDOWN:
+      return 13500;
+    case SDL_HAT_DOWN:
+      return 18000;
+    case SDL_HAT_LEFTDOWN:
+      return 22500;
+    case SDL_HAT_LEFT:
+      return 27000;
+    case SDL_HAT_LEFTUP:
+      return 31500;
+    default:
+      return 0xFFFFFFFFu;
   }
 }
 
@@ -88,7 +99,8 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       std::fprintf(stderr, "quenda-vox: cannot draw into the window: %s\n", SDL_GetError());
@@ -191,8 +203,10 @@ class SdlBackend final : public Backend {
     s->buttons[14] = button(SDL_CONTROLLER_BUTTON_X);
     s->buttons[15] = button(SDL_CONTROLLER_BUTTON_Y);
     auto axis = [c](SDL_GameControllerAxis a) { return int(SDL_GameControllerGetAxis(c, a)); };
-    s->leftTrigger = static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT)) * 255 / 32767);
-    s->rightTrigger = static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) * 255 / 32767);
+    s->leftTrigger =
+        static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT)) * 255 / 32767);
+    s->rightTrigger =
+        static_cast<uint8_t>(std::max(0, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) * 255 / 32767);
     // The pad's y axes point down; the XInput layout's point up.
     s->thumbLX = ClampThumb(axis(SDL_CONTROLLER_AXIS_LEFTX));
     s->thumbLY = ClampThumb(-axis(SDL_CONTROLLER_AXIS_LEFTY));
@@ -206,12 +220,14 @@ class SdlBackend final : public Backend {
     if (!joystick_) return -1;
     SDL_Joystick* j = joystick_;
     const int axes = SDL_JoystickNumAxes(j);
-    int32_t* axisOut[8] = {&s->x, &s->y, &s->z, &s->rx, &s->ry, &s->rz, &s->sliders[0], &s->sliders[1]};
+    int32_t* axisOut[8] = {&s->x,  &s->y,  &s->z,          &s->rx,
+                           &s->ry, &s->rz, &s->sliders[0], &s->sliders[1]};
     for (int a = 0; a < axes && a < 8; ++a) *axisOut[a] = ScaleAxis(SDL_JoystickGetAxis(j, a));
     const int hats = SDL_JoystickNumHats(j);
     for (int h = 0; h < hats && h < 4; ++h) s->pov[h] = HatToPov(SDL_JoystickGetHat(j, h));
     const int buttons = SDL_JoystickNumButtons(j);
-    for (int b = 0; b < buttons && b < 32; ++b) s->buttons[b] = SDL_JoystickGetButton(j, b) ? 0x80 : 0;
+    for (int b = 0; b < buttons && b < 32; ++b)
+      s->buttons[b] = SDL_JoystickGetButton(j, b) ? 0x80 : 0;
     return 0;
   }
 
@@ -237,14 +253,25 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = hadFocus_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = hadFocus_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-          default: break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+          default:
+            break;
         }
         break;
       case SDL_JOYDEVICEADDED:

@@ -76,16 +76,22 @@ int FormatWideN(char16_t* buffer, size_t capacity, const char16_t* format, ...) 
     switch (conv) {
       case u'd':
       case u'i':
-        if (longs >= 2) fmt('d', va_arg(args, long long));
-        else if (longs == 1) fmt('d', va_arg(args, long));
-        else fmt('d', va_arg(args, int));
+        if (longs >= 2)
+          fmt('d', va_arg(args, long long));
+        else if (longs == 1)
+          fmt('d', va_arg(args, long));
+        else
+          fmt('d', va_arg(args, int));
         break;
       case u'u':
       case u'x':
       case u'X':
-        if (longs >= 2) fmt(char(conv), va_arg(args, unsigned long long));
-        else if (longs == 1) fmt(char(conv), va_arg(args, unsigned long));
-        else fmt(char(conv), va_arg(args, unsigned int));
+        if (longs >= 2)
+          fmt(char(conv), va_arg(args, unsigned long long));
+        else if (longs == 1)
+          fmt(char(conv), va_arg(args, unsigned long));
+        else
+          fmt(char(conv), va_arg(args, unsigned int));
         break;
       case u'c': {
         out.Put(static_cast<char16_t>(va_arg(args, int)));
@@ -137,7 +143,8 @@ int ParseWideInt(const char16_t* text) {
   if (*text == u'+' || *text == u'-') negative = *text++ == u'-';
   // Digits beyond the range of int wrap around, as 32-bit arithmetic does.
   uint32_t value = 0;
-  while (*text >= u'0' && *text <= u'9') value = value * 10u + static_cast<uint32_t>(*text++ - u'0');
+  while (*text >= u'0' && *text <= u'9')
+    value = value * 10u + static_cast<uint32_t>(*text++ - u'0');
   return static_cast<int>(negative ? 0u - value : value);
 }
 

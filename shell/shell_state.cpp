@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 int RequestedScene = SceneTitle;
 bool FreezeFlag = false;
 bool Paused = false;

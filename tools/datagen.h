@@ -29,8 +29,8 @@ void GenerateMaps(const std::filesystem::path& dataDir);          // map/*, map/
 class Canvas;
 // The placeholder sprites, one file per part of the game, each drawing at the
 // source rectangles that its part of the game cuts from the sheet.
-void DrawTitleScreens(Canvas& title);     // sheet_title.cpp: title menu, records, pause
-void DrawCommonScreens(Canvas& common);   // sheet_common_screens.cpp: ready prompt and screens
-void DrawCommonActors(Canvas& common);    // sheet_common_actors.cpp: the player and the actors
+void DrawTitleScreens(Canvas& title);    // sheet_title.cpp: title menu, records, pause
+void DrawCommonScreens(Canvas& common);  // sheet_common_screens.cpp: ready prompt and screens
+void DrawCommonActors(Canvas& common);   // sheet_common_actors.cpp: the player and the actors
 
 }  // namespace datagen

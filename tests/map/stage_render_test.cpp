@@ -1,11 +1,12 @@
 // Whole composed stages of the normal mode, rendered into pictures.
+#include "tests/support/stage_render.h"
+
 #include <gtest/gtest.h>
 
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
-#include "tests/support/stage_render.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ TEST_P(StageRender, ComposesAndRendersTheWholeStage) {
 INSTANTIATE_TEST_SUITE_P(Normal, StageRender,
                          ::testing::Values(StageCase{1, 176, {1, 3, 30, 0, 0, 0}},
                                            StageCase{4, 392, {1, 3, 5, 4, 2, 30}}),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
+                         [](const auto& info) {
+                           return "Stage" + std::to_string(info.param.stage);
+                         });
 
 }  // namespace

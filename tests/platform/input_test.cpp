@@ -1,10 +1,10 @@
 // The SDL backend's keyboard table and pads, on SDL's dummy video driver with
 // virtual pads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "platform/inspect.h"
 #include "platform/platform.h"
@@ -16,13 +16,13 @@ TEST(InputKeys, EveryKeyTheGameReads) {
     const char* sdlName;
     int code;
   } cases[] = {
-      {"Up", 0xC8},     {"Down", 0xD0},      {"Left", 0xCB},   {"Right", 0xCD},
-      {"W", 0x11},      {"A", 0x1E},         {"S", 0x1F},      {"D", 0x20},
-      {"Z", 0x2C},      {"C", 0x2E},         {"Space", 0x39},  {"K", 0x25},
-      {";", 0x27},      {"Return", 0x1C},    {"X", 0x2D},      {"L", 0x26},
-      {"Escape", 0x01}, {"Backspace", 0x0E}, {"Delete", 0xD3},
+      {"Up", 0xC8},    {"Down", 0xD0},   {"Left", 0xCB},      {"Right", 0xCD},  {"W", 0x11},
+      {"A", 0x1E},     {"S", 0x1F},      {"D", 0x20},         {"Z", 0x2C},      {"C", 0x2E},
+      {"Space", 0x39}, {"K", 0x25},      {";", 0x27},         {"Return", 0x1C}, {"X", 0x2D},
+      {"L", 0x26},     {"Escape", 0x01}, {"Backspace", 0x0E}, {"Delete", 0xD3},
   };
-  for (const Case& c : cases) EXPECT_EQ(inspect::ScanCodeForKeyName(c.sdlName), c.code) << c.sdlName;
+  for (const Case& c : cases)
+    EXPECT_EQ(inspect::ScanCodeForKeyName(c.sdlName), c.code) << c.sdlName;
   EXPECT_EQ(inspect::ScanCodeForKeyName("AudioMute"), -1);  // unknown keys are ignored
 }
 

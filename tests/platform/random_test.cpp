@@ -23,7 +23,8 @@ TEST(Random, FirstOutputsOfKnownSeeds) {
   for (const SeedCase& c : kSeeds) {
     SeedRandom(c.seed);
     // RandomInt(0x7fffffff) is (x * 2^31) >> 32, the output without its lowest bit.
-    for (uint32_t x : c.outputs) EXPECT_EQ(RandomInt(0x7fffffff), static_cast<int>(x >> 1)) << c.seed;
+    for (uint32_t x : c.outputs)
+      EXPECT_EQ(RandomInt(0x7fffffff), static_cast<int>(x >> 1)) << c.seed;
   }
 }
 

@@ -18,12 +18,9 @@ TEST(TextFormat, IntegerConversions) {
     int a, b, c;
     const char16_t* expected;
   } cases[] = {
-      {u"%d:%d%d", 3, 0, 0, u"3:00"},
-      {u".%d", 9, 0, 0, u".9"},
-      {u"%d", -250, 0, 0, u"-250"},
-      {u"%05d|%-4d|%4d", 42, 7, -7, u"00042|7   |  -7"},
-      {u"%x %X %u", 255, 255, 7, u"ff FF 7"},
-      {u"100%% %c", 'A', 0, 0, u"100% A"},
+      {u"%d:%d%d", 3, 0, 0, u"3:00"},         {u".%d", 9, 0, 0, u".9"},
+      {u"%d", -250, 0, 0, u"-250"},           {u"%05d|%-4d|%4d", 42, 7, -7, u"00042|7   |  -7"},
+      {u"%x %X %u", 255, 255, 7, u"ff FF 7"}, {u"100%% %c", 'A', 0, 0, u"100% A"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format3(c.fmt, c.a, c.b, c.c), c.expected) << (int)c.a;
 }
@@ -49,9 +46,9 @@ TEST(TextParse, SignsDigitsAndJunk) {
   struct Case {
     const char16_t* text;
     int value;
-  } cases[] = {{u"12", 12},   {u"+5", 5},      {u"-3", -3},     {u"  -3", -3},
-               {u"", 0},      {u"abc", 0},     {u"12#width", 12}, {u"-", 0},
-               {u"007", 7},   {u"2147483647", 2147483647}};
+  } cases[] = {
+      {u"12", 12}, {u"+5", 5},        {u"-3", -3}, {u"  -3", -3}, {u"", 0},
+      {u"abc", 0}, {u"12#width", 12}, {u"-", 0},   {u"007", 7},   {u"2147483647", 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(ParseWideInt(c.text), c.value);
 }
 

@@ -72,11 +72,13 @@ TEST(WholeFlow, TitleToStageAndBackOutWithExitGame) {
   // The records page and back.
   game.Tap(harness::KeyDown);  // RECORDS
   game.Tap(harness::KeyZ);
-  ASSERT_TRUE(game.RunUntil([] { return FindTask<VexoTitleScreenTask>()->state == TitlePhaseRecords; }, 5));
+  ASSERT_TRUE(
+      game.RunUntil([] { return FindTask<VexoTitleScreenTask>()->state == TitlePhaseRecords; }, 5));
   game.Frames(30);
   game.SaveScreen("flow_5_records");
   game.Tap(harness::KeyZ);
-  ASSERT_TRUE(game.RunUntil([] { return FindTask<VexoTitleScreenTask>()->state == TitlePhaseMenu; }, 60));
+  ASSERT_TRUE(
+      game.RunUntil([] { return FindTask<VexoTitleScreenTask>()->state == TitlePhaseMenu; }, 60));
   game.Frames(10);
 
   // EXIT GAME: the music fades, the game quits and the save file is written.

@@ -102,7 +102,7 @@ TEST(FrameLoop, HiScoreTakenOverOnlyWhenStrictlyGreaterInTheCurrentMode) {
     int32_t normalAfter, randomAfter;
     bool newRecord;
   } cases[] = {
-      {0, 5000, 5000, 0, 5000, 0, false},    // equal is not beaten
+      {0, 5000, 5000, 0, 5000, 0, false},  // equal is not beaten
       {0, 5001, 5000, 0, 5001, 0, true},
       {0, 300, 5000, 100, 5000, 100, false},  // beats only the other mode's record
       {1, 300, 5000, 100, 5000, 300, true},   // random mode writes its own record

@@ -1,11 +1,12 @@
 // The chunks each stage is built from, and what a scene change keeps.
+#include "shell/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "map/map_info.h"
 #include "platform/inspect.h"
-#include "shell/scene.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 
@@ -25,10 +26,10 @@ TEST(SceneChunks, NormalModeStages) {
     int request, stage;
     std::vector<int> chunks;
   } cases[] = {
-      {SceneNewGame, 1, {3, 30, 0, 0, 0}},      {SceneNextStage, 2, {4, 7, 30, 0, 0}},
-      {SceneNextStage, 3, {2, 8, 6, 30, 0}},    {SceneNextStage, 4, {3, 5, 4, 2, 30}},
-      {SceneNextStage, 5, {2, 8, 3, 7, 30}},    {SceneNextStage, 6, {6, 3, 8, 6, 30}},
-      {SceneNextStage, 7, {8, 3, 4, 7, 30}},    {SceneNextStage, 8, {2, 5, 3, 7, 30}},
+      {SceneNewGame, 1, {3, 30, 0, 0, 0}},   {SceneNextStage, 2, {4, 7, 30, 0, 0}},
+      {SceneNextStage, 3, {2, 8, 6, 30, 0}}, {SceneNextStage, 4, {3, 5, 4, 2, 30}},
+      {SceneNextStage, 5, {2, 8, 3, 7, 30}}, {SceneNextStage, 6, {6, 3, 8, 6, 30}},
+      {SceneNextStage, 7, {8, 3, 4, 7, 30}}, {SceneNextStage, 8, {2, 5, 3, 7, 30}},
   };
   for (const Case& c : cases) EXPECT_EQ(Chunks(c.request, c.stage, 0), c.chunks) << c.stage;
   // The same stage always looks the same.
@@ -45,10 +46,8 @@ TEST(SceneChunks, RandomModeCountsAndRedraws) {
     int request, stage;
     std::vector<int> chunks;
   } cases[] = {
-      {SceneNewGame, 1, {3, 30, 0, 0, 0}},
-      {SceneNextStage, 2, {3, 6, 30, 0, 0}},
-      {SceneNextStage, 3, {3, 6, 3, 30, 0}},
-      {SceneNextStage, 4, {3, 6, 3, 2, 30}},
+      {SceneNewGame, 1, {3, 30, 0, 0, 0}},   {SceneNextStage, 2, {3, 6, 30, 0, 0}},
+      {SceneNextStage, 3, {3, 6, 3, 30, 0}}, {SceneNextStage, 4, {3, 6, 3, 2, 30}},
       {SceneNextStage, 9, {3, 6, 3, 2, 30}},
   };
   for (const Case& c : cases) EXPECT_EQ(Chunks(c.request, c.stage, 1), c.chunks) << c.stage;

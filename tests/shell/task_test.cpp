@@ -1,12 +1,13 @@
 // The task framework inside the real frame loop: registration, the sweep,
 // the freeze, draw layers and the full-group report.
+#include "shell/task.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "shell/shell_state.h"
-#include "shell/task.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -52,7 +53,8 @@ class TaskScenario : public ::testing::Test {
   }
   std::vector<std::string> Names(int group) const {
     std::vector<std::string> out;
-    for (int i = 0; i < TaskCount[group]; ++i) out.push_back(static_cast<Probe*>(TaskList[group][i])->name);
+    for (int i = 0; i < TaskCount[group]; ++i)
+      out.push_back(static_cast<Probe*>(TaskList[group][i])->name);
     return out;
   }
   Game game;

@@ -31,8 +31,10 @@ Game::Game(const Options& options) {
           ("quenda-game-" + std::to_string(getpid()) + "-" + std::to_string(++g_serial)))
              .string();
   fs::remove_all(dir_);
-  if (options.dataFolder) fs::create_directories(DataDir());
-  else fs::create_directories(dir_);
+  if (options.dataFolder)
+    fs::create_directories(DataDir());
+  else
+    fs::create_directories(dir_);
   if (options.dataFolder && options.withData) {
     const fs::path data = QUENDA_DATA_DIR;
     // Folders are copied as folders of links, so that a test can leave out
@@ -133,7 +135,8 @@ std::string Game::SaveScreen(const std::string& name) const {
 
 std::vector<uint8_t> Game::ReadSaveFile() const {
   std::ifstream in(SavePath(), std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 }  // namespace harness

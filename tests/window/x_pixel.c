@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Window window = (Window)strtoul(argv[1], NULL, 0);
-  XImage* image = XGetImage(display, window, atoi(argv[2]), atoi(argv[3]), 1, 1, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, window, atoi(argv[2]), atoi(argv[3]), 1, 1, AllPlanes, ZPixmap);
   if (!image) {
     fprintf(stderr, "x-pixel: cannot read the window\n");
     XCloseDisplay(display);
