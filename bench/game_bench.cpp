@@ -12,7 +12,7 @@
 
 #include "map/compose.h"
 #include "map/map_info.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "shell/collision.h"
 #include "shell/game_main.h"

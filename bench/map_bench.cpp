@@ -14,7 +14,7 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 
 namespace {

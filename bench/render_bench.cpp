@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "platform/render_internal.h"
 

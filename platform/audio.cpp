@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/audio_ogg.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 
 namespace plat {

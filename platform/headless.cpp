@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 
 namespace plat {

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 
 namespace plat {

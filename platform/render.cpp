@@ -6,7 +6,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/render_internal.h"
 

@@ -24,7 +24,7 @@
 #include "actors/player.h"
 #include "map/map_info.h"
 #include "map/map_query.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"

@@ -15,7 +15,7 @@
 #include "actors/actor_state.h"
 #include "actors/stage_start.h"
 #include "map/map_info.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"

@@ -16,7 +16,7 @@
 
 #include "map/map_info.h"
 #include "map/solid_rects.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"

@@ -15,7 +15,7 @@
 
 #include "map/layer.h"
 #include "map/map_info.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "tools/ogg_encode.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/render_internal.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/sheets.h"

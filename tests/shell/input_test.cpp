@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "tests/support/harness.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "map/map_info.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 

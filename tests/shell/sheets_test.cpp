@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

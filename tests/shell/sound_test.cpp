@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/sheets.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

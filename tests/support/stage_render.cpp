@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "map/map_info.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"
 
