@@ -13,15 +13,8 @@
 
 namespace {
 
+using harness::FindTask;
 using harness::Game;
-
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (auto* t = dynamic_cast<T*>(TaskList[g][i])) return t;
-  return nullptr;
-}
 
 bool OnTitle() { return FindTask<VexoTitleScreenTask>() != nullptr && LiveMap().layerCount == 0; }
 

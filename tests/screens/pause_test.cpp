@@ -18,16 +18,9 @@
 
 namespace {
 
+using harness::FindTask;
 using harness::Game;
 using harness::Key;
-
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* task = dynamic_cast<T*>(TaskList[g][i])) return task;
-  return nullptr;
-}
 
 GrompPauseMenuTask* Menu() { return FindTask<GrompPauseMenuTask>(); }
 

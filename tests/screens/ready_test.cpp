@@ -19,15 +19,8 @@
 
 namespace {
 
+using harness::FindTask;
 using harness::Game;
-
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* task = dynamic_cast<T*>(TaskList[g][i])) return task;
-  return nullptr;
-}
 
 // Starts the game and asks for a new game straight from the title scene: the
 // new game is built at the end of that first frame, and the next frame is the
