@@ -10,18 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/game_folder.h"
 #include "map/compose.h"
 #include "map/map_info.h"
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/collision.h"
 #include "shell/game_main.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // ---- 400 tasks ----
 
@@ -93,27 +92,6 @@ void BM_TaskFrame400(benchmark::State& state) {
 BENCHMARK(BM_TaskFrame400)->Unit(benchmark::kMicrosecond);
 
 // ---- the real game ----
-
-// A private working folder whose Data_b links to the generated data, so the
-// game's save file lands there and not in the build's data folder.
-struct GameFolder {
-  std::string dir;
-  std::string old;
-  GameFolder() {
-    char cwd[4096];
-    old = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    dir = (fs::temp_directory_path() / ("quenda-bench-" + std::to_string(getpid()))).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir + "/Data_b");
-    for (const char* sub : {"graphics", "se", "bgm", "map"})
-      fs::create_directory_symlink(fs::path(QUENDA_DATA_DIR) / sub, dir + "/Data_b/" + sub);
-    if (chdir(dir.c_str()) != 0) std::abort();
-  }
-  ~GameFolder() {
-    if (chdir(old.c_str()) != 0) std::abort();
-    fs::remove_all(dir);
-  }
-};
 
 void BM_Stage1Frame(benchmark::State& state) {
   GameFolder folder;

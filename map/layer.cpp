@@ -13,6 +13,10 @@
 
 namespace {
 
+// Tile-animation files larger than this are not read: 30 entries of three
+// 63-character fields are under 6 KB, and the rest leaves room for comments.
+constexpr int64_t kMaxTileAnimBytes = 64 << 10;
+
 // How far beside the grid its edge rows and columns still repeat.
 constexpr int64_t kStretch = 1200;
 // The drawn window: 34 columns and 20 rows of tiles from screen (-16, -16).
@@ -54,19 +58,15 @@ int LayerData::LoadTiles() {
 int LayerData::LoadTileAnims() {
   char16_t path[128];
   FormatWide(path, u"./map/mapchips/%s.txt", chipName);
-  const int32_t file = OpenFileForRead(path);
+  char utf8Path[512];
+  WideToUtf8(path, utf8Path, sizeof utf8Path);
   for (TileAnim& anim : anims) anim.baseTile = 0;
-  if (file == 0) return 0;
-  const int64_t size = FileSizeOf(path);
-  if (size < 0) {
-    ReleaseHandle(file);
-    return -2;
-  }
-  std::vector<uint8_t> text(static_cast<size_t>(size));
-  const int64_t got = ReadFileBytes(text.data(), size, file);
-  ReleaseHandle(file);
-  // A failed read leaves no text: no animations.
-  const int length = static_cast<int>(std::clamp<int64_t>(got, 0, INT32_MAX));
+  std::vector<uint8_t> text;
+  const int code = ReadMapText(utf8Path, kMaxTileAnimBytes, &text);
+  if (code == -1) return 0;
+  if (code == -2) return -2;
+  // A failed read (or a file too large to be one) leaves no text: no animations.
+  const int length = static_cast<int>(text.size());
   int pos = 0;
   char16_t field[64];
   for (int i = 0; i < kTileAnims && pos < length; ++i) {

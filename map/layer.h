@@ -37,7 +37,7 @@ class LayerData : public IDraw {
   int LoadTiles();
   // Reads "./map/mapchips/<chipName>.txt" into anims. 0 when the file cannot
   // be opened, -2 when its size cannot be found, else the text position
-  // reached.
+  // reached (0 for a file over 64 KiB, which is not read).
   int LoadTileAnims();
   // The tile (0..255) or solid rectangle (-k) under the layer point
   // (scrollX + sx, scrollY + sy). Within 1200 pixels beside the grid (level

@@ -7,6 +7,7 @@
 
 #include "map/solid_rects.h"
 #include "platform/platform.h"
+#include "shell/report.h"
 #include "shell/task.h"
 
 MapInfo MapTable[2];
@@ -15,6 +16,16 @@ int CurrentMap = 0;
 namespace {
 
 constexpr int kFieldChars = 63;  // kept characters of a field; the 64th is the terminator
+
+// Map lists larger than this are refused as unreadable. The largest list the
+// record can hold (255 start points and 255 layers, every field 63
+// characters) is about 200 KB; the rest leaves room for comments.
+constexpr int64_t kMaxMapListBytes = 1 << 20;
+
+// The extent of the largest map the grids can hold, in map pixels either way:
+// start points are kept within it so that positions built from them (the
+// player's start, the camera, the map's pixel size) stay far from overflow.
+constexpr int32_t kMaxMapPixels = kLayerGridTiles * kTileSize;
 
 // The map that stands in for a list that cannot be read: the base area's size,
 // empty, with its one start point at the map's origin.
@@ -32,6 +43,9 @@ class FieldReader {
     Name(field);
     return ParseWideInt(field);
   }
+  // A number held to lo..hi: what the map record can hold. Every list the
+  // game ships reads exactly as with Number().
+  int Number(int lo, int hi) { return std::clamp(Number(), lo, hi); }
 
  private:
   const uint8_t* text_;
@@ -94,6 +108,7 @@ bool LoadSheet(MapInfo& map, int k) {
   char16_t path[128];
   FormatWide(path, u"./map/mapchips/%s.png", layer.chipName);
   layer.sheet = LoadImageFile(path);
+  if (layer.sheet <= 0) ReportLoadFailure(path, LoadFailureReason());
   layer.ownsSheet = true;
   layer.LoadTileAnims();
   return layer.sheet > 0;
@@ -137,40 +152,46 @@ int ReadMapField(char16_t* dest, const uint8_t* text, int length, int start) {
   return length;
 }
 
+int ReadMapText(const char* path, int64_t maxBytes, std::vector<uint8_t>* text) {
+  text->clear();
+  const int32_t file = OpenFileForRead(path);
+  if (file == 0) return -1;
+  int code = 0;
+  const int64_t size = FileSizeOf(path);
+  if (size < 0) {
+    code = -2;
+  } else if (size > maxBytes) {
+    code = -3;  // more than the game can use: refused as unreadable
+  } else {
+    text->resize(static_cast<size_t>(size));
+    const int64_t got = ReadFileBytes(text->data(), size, file);
+    if (got < 0)
+      code = -3;
+    else
+      text->resize(static_cast<size_t>(got));
+  }
+  ReleaseHandle(file);
+  if (code != 0) text->clear();
+  return code;
+}
+
 int MapInfo::LoadMapList(const char* path) {
   // The record may still hold a map if the caller did not release it; its
   // arrays are freed here so they cannot leak.
   FreeArrays(*this);
   std::vector<uint8_t> text;
-  int code = 0;
-  const int32_t file = OpenFileForRead(path);
-  if (file == 0) {
-    code = -1;
-  } else {
-    const int64_t size = FileSizeOf(path);
-    if (size < 0) {
-      code = -2;
-    } else {
-      text.resize(static_cast<size_t>(size));
-      const int64_t got = ReadFileBytes(text.data(), size, file);
-      if (got < 0)
-        code = -3;
-      else
-        text.resize(static_cast<size_t>(got));
-    }
-    ReleaseHandle(file);
-  }
+  const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    std::fprintf(stderr, "map list %s cannot be read (%d); the stage uses an empty map\n", path,
-                 code);
+    std::fprintf(stderr, "quenda-vox: cannot load %s (%s); the stage uses an empty map\n", path,
+                 code == -1 ? "cannot be opened" : "cannot be read");
     UseEmptyMap(*this);
     return code;
   }
 
   FieldReader in(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)));
   mapKind = in.Number();
-  widthTiles = in.Number();
-  heightTiles = in.Number();
+  widthTiles = in.Number(0, kLayerGridTiles);
+  heightTiles = in.Number(0, kLayerGridTiles);
   scrollLock = static_cast<uint8_t>(in.Number());
   in.Number();  // not used
   const uint8_t points = static_cast<uint8_t>(in.Number());
@@ -182,10 +203,10 @@ int MapInfo::LoadMapList(const char* path) {
   for (int i = 0; i < points; ++i) {
     MapStartPoint& point = startPoints[i];
     in.Name(unused);
-    point.scrollX = in.Number();
-    point.scrollY = in.Number();
-    point.offsetX = in.Number();
-    point.offsetY = in.Number();
+    point.scrollX = in.Number(-kMaxMapPixels, kMaxMapPixels);
+    point.scrollY = in.Number(-kMaxMapPixels, kMaxMapPixels);
+    point.offsetX = in.Number(-kMaxMapPixels, kMaxMapPixels);
+    point.offsetY = in.Number(-kMaxMapPixels, kMaxMapPixels);
   }
   if (points == 0)
     std::fprintf(stderr, "map list %s names no start point; starting at (0, 0)\n", path);
@@ -203,8 +224,8 @@ int MapInfo::LoadMapList(const char* path) {
     in.Name(layer.chipName);
     in.Name(layer.layerName);
     layer.drawLayer = in.Number();
-    layer.widthTiles = in.Number();
-    layer.heightTiles = in.Number();
+    layer.widthTiles = in.Number(0, kLayerGridTiles);
+    layer.heightTiles = in.Number(0, kLayerGridTiles);
     layer.parallax = in.Number();
     layer.outlined = in.Number() == 1;
   }
@@ -216,7 +237,12 @@ int MapInfo::LoadMapList(const char* path) {
     if (!LoadSheet(*this, k) && result == 0) result = -5;
   }
   for (int k = 0; k < listed; ++k) {
-    if (layers[k].LoadTiles() < 0 && result == 0) result = -7;
+    const int got = layers[k].LoadTiles();
+    if (got >= 0) continue;
+    char16_t layerPath[128];
+    FormatWide(layerPath, u"./map/%s.lyr", layers[k].layerName);
+    ReportLoadFailure(layerPath, got == -2 ? "cannot be opened" : "cannot be read");
+    if (result == 0) result = -7;
   }
   FinishStoneLayers(*this);
   return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "map/layer.h"
 
@@ -28,11 +29,12 @@ class MapInfo {
   MapInfo& operator=(const MapInfo&) = delete;
 
   // Fills a released record from a map list file. 0, or -1 (cannot open),
-  // -2 (no size), -3 (read failed), -5 (a map-chip sheet failed), -7 (a layer
-  // file failed). After -1 .. -3 the record holds an empty 32 x 18 map (one
-  // collision layer, the two stone layers, one start point at the origin) and
-  // a line on stderr names the list. A list without start points gets one at
-  // the origin.
+  // -2 (no size), -3 (read failed, or a list of more than 1 MiB), -5 (a
+  // map-chip sheet failed), -7 (a layer file failed). Numbers are held to
+  // what the record can hold: widths and heights 0..34560 tiles, start
+  // points within +-552960 pixels (the largest map's extent). After -1 .. -3 the record holds an
+  // empty 32 x 18 map (one collision layer, the two stone layers, one start point at the origin)
+  // and a line on stderr names the list. A list without start points gets one at the origin.
   int LoadMapList(const char* path);
   // Frees the start points and the layers, zeroes their counts and the map
   // scroll, and empties the solid-rectangle table.
@@ -73,6 +75,9 @@ inline void PlayerStartPosition(int* x, int* y) {
 // One field of a map text file, collected into dest (63 characters at most,
 // always terminated). Returns the position at which the next field begins.
 int ReadMapField(char16_t* dest, const uint8_t* text, int length, int start);
+// A whole map text file into *text: 0, or -1 (cannot open), -2 (no size), -3
+// (read failed, or larger than maxBytes).
+int ReadMapText(const char* path, int64_t maxBytes, std::vector<uint8_t>* text);
 
 // The stone layers (stones.cpp). FinishStoneLayers gives the last two layers
 // of a loaded map layer 0's size and parallax, empty grids and their flags,

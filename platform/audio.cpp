@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/audio_ogg.h"
-#include "platform/probe.h"
 #include "platform/internal.h"
+#include "platform/probe.h"
 
 namespace plat {
 
@@ -75,6 +75,10 @@ std::mutex g_mixMutex;
 std::mutex g_stateMutex;
 std::map<int32_t, std::unique_ptr<Sound>> g_sounds;
 uint64_t g_startCounter = 0;
+// The record of sound operations, kept only while a test asks for it: the
+// game sets a volume every frame, so a record that is always kept grows
+// without end.
+bool g_logOn = false;
 std::vector<std::string> g_log;
 
 Sound* Find(int32_t handle) {
@@ -82,6 +86,7 @@ Sound* Find(int32_t handle) {
   return it == g_sounds.end() ? nullptr : it->second.get();
 }
 
+// Callers test g_logOn first, so the shipped game builds no text at all.
 void Log(std::string line) { g_log.push_back(std::move(line)); }
 
 double GainOf(int v) {
@@ -92,17 +97,18 @@ double GainOf(int v) {
   return std::pow(10.0, db / 20.0);
 }
 
-// Samples of one source frame as left and right.
-void LoadFrame(const Voice& v, int64_t i, float* left, float* right) {
+// Samples of one source frame as left and right; frame -1 (past the end of a
+// play-once) is silence. False when a streamed sound cannot decode the frame:
+// a damaged file ends there.
+bool LoadFrame(const Voice& v, int64_t i, float* left, float* right) {
+  *left = *right = 0.0f;
+  if (i < 0) return true;
   const Sound& s = *v.sound;
-  const float* f = nullptr;
-  if (i >= 0) f = s.streamed ? v.stream->Frame(i) : s.pcm.data() + i * s.channels;
-  if (f == nullptr) {
-    *left = *right = 0.0f;
-    return;
-  }
+  const float* f = s.streamed ? v.stream->Frame(i) : s.pcm.data() + i * s.channels;
+  if (f == nullptr) return false;
   *left = f[0];
   *right = s.channels == 2 ? f[1] : f[0];
+  return true;
 }
 
 // Adds the voice's next `frames` output frames to out, resampling linearly
@@ -122,8 +128,10 @@ void MixVoice(Voice& v, float* out, int frames) {
   int64_t pos = v.mixPos;
   double frac = v.mixFrac;
   float l0, r0, l1, r1;
-  LoadFrame(v, pos, &l0, &r0);
-  LoadFrame(v, after(pos), &l1, &r1);
+  if (!LoadFrame(v, pos, &l0, &r0) || !LoadFrame(v, after(pos), &l1, &r1)) {
+    v.mixEnded = true;
+    return;
+  }
   for (int k = 0; k < frames; ++k) {
     const float f = static_cast<float>(frac);
     out[2 * k] += (l0 + (l1 - l0) * f) * gain;
@@ -137,13 +145,17 @@ void MixVoice(Voice& v, float* out, int frames) {
       v.mixEnded = true;
       return;
     }
+    bool ok = true;
     if (advance == 1) {
       l0 = l1;
       r0 = r1;
     } else {
-      LoadFrame(v, pos, &l0, &r0);
+      ok = LoadFrame(v, pos, &l0, &r0);
     }
-    LoadFrame(v, after(pos), &l1, &r1);
+    if (!ok || !LoadFrame(v, after(pos), &l1, &r1)) {
+      v.mixEnded = true;
+      return;
+    }
   }
   v.mixPos = pos;
   v.mixFrac = frac;
@@ -166,7 +178,8 @@ int32_t Load(const std::string& path, int buffers) {
   auto sound = std::make_unique<Sound>();
   std::vector<uint8_t> bytes;
   audio::OggFormat format;
-  bool ok = audio::ReadWholeFile(path, &bytes) && audio::ProbeOgg(bytes, &format);
+  std::string why;
+  bool ok = audio::ReadWholeFile(path, &bytes, &why) && audio::ProbeOgg(bytes, &format, &why);
   if (ok) {
     sound->rate = format.rate;
     sound->channels = format.channels;
@@ -183,10 +196,12 @@ int32_t Load(const std::string& path, int buffers) {
       ok = audio::DecodeOgg(bytes, &sound->pcm);
       sound->frames = static_cast<int64_t>(sound->pcm.size()) / sound->channels;
     }
+    if (!ok) why = "the audio does not decode";
   }
+  if (!ok) SetLoadFailure(why);
   const int32_t handle = ok ? NewHandle(HandleKind::Sound) : -1;
   std::lock_guard lock(g_stateMutex);
-  Log("load " + std::to_string(handle) + " " + path + " " + std::to_string(buffers));
+  if (g_logOn) Log("load " + std::to_string(handle) + " " + path + " " + std::to_string(buffers));
   if (!ok) return -1;
   sound->handle = handle;
   for (Voice& v : sound->voices) v.sound = sound.get();
@@ -242,7 +257,7 @@ int ReleaseSound(int32_t handle) {
   {
     std::lock_guard mixLock(g_mixMutex);
     std::lock_guard lock(g_stateMutex);
-    Log("release " + std::to_string(handle));
+    if (g_logOn) Log("release " + std::to_string(handle));
     auto it = g_sounds.find(handle);
     if (it == g_sounds.end()) return -1;
     gone = std::move(it->second);
@@ -257,7 +272,7 @@ void ReleaseAllSounds() {
   {
     std::lock_guard mixLock(g_mixMutex);
     std::lock_guard lock(g_stateMutex);
-    Log("release all");
+    if (g_logOn) Log("release all");
     gone.swap(g_sounds);
   }
   for (auto& entry : gone) RetireHandle(entry.first);
@@ -284,8 +299,9 @@ int32_t LoadSoundFile(const char16_t* path, int buffers) {
 int PlaySoundHandle(int32_t handle, int playType, bool fromStart) {
   std::lock_guard lock(g_stateMutex);
   const bool loop = playType == PlayLoop;
-  plat::Log("play " + std::to_string(handle) + (loop ? " loop" : " once") +
-            (fromStart ? " start" : " resume"));
+  if (plat::g_logOn)
+    plat::Log("play " + std::to_string(handle) + (loop ? " loop" : " once") +
+              (fromStart ? " start" : " resume"));
   plat::Sound* s = plat::Find(handle);
   if (s == nullptr || (playType != PlayOnce && playType != PlayLoop)) return -1;
   auto& voices = s->voices;
@@ -308,7 +324,7 @@ int PlaySoundHandle(int32_t handle, int playType, bool fromStart) {
 
 int StopSound(int32_t handle) {
   std::lock_guard lock(g_stateMutex);
-  plat::Log("stop " + std::to_string(handle));
+  if (plat::g_logOn) plat::Log("stop " + std::to_string(handle));
   plat::Sound* s = plat::Find(handle);
   if (s == nullptr) return -1;
   for (plat::Voice& v : s->voices) v.playing = false;
@@ -317,7 +333,7 @@ int StopSound(int32_t handle) {
 
 int SetSoundVolume(int v, int32_t handle) {
   std::lock_guard lock(g_stateMutex);
-  plat::Log("volume " + std::to_string(handle) + " " + std::to_string(v));
+  if (plat::g_logOn) plat::Log("volume " + std::to_string(handle) + " " + std::to_string(v));
   plat::Sound* s = plat::Find(handle);
   if (s == nullptr) return -1;
   s->volume = std::clamp(v, 0, 255);
@@ -327,7 +343,8 @@ int SetSoundVolume(int v, int32_t handle) {
 
 int SetSoundLoopPoint(int64_t milliseconds, int32_t handle) {
   std::lock_guard lock(g_stateMutex);
-  plat::Log("looppoint " + std::to_string(handle) + " " + std::to_string(milliseconds));
+  if (plat::g_logOn)
+    plat::Log("looppoint " + std::to_string(handle) + " " + std::to_string(milliseconds));
   plat::Sound* s = plat::Find(handle);
   if (s == nullptr) return -1;
   const int64_t ms = std::max<int64_t>(milliseconds, 0);
@@ -364,6 +381,12 @@ SoundInfo GetSoundInfo(int32_t handle) {
 }
 
 double VolumeToGain(int v) { return plat::GainOf(v); }
+
+void RecordSoundLog(bool on) {
+  std::lock_guard lock(g_stateMutex);
+  plat::g_logOn = on;
+  if (!on) plat::g_log.clear();
+}
 
 const std::vector<std::string>& SoundLog() { return plat::g_log; }
 

@@ -44,8 +44,13 @@ void ResetRenderState();
 // The colour key for images being loaded: (r, g, b) or -1 for none.
 uint32_t TransparentKeyRGB();
 
+// ---- load failures (platform.cpp) ----
+// Records why a load failed (LoadFailureReason).
+void SetLoadFailure(std::string why);
+
 // ---- PNG (png_read.cpp, png_write.cpp) ----
-bool ReadPng(const std::string& path, Surface* out);
+// False on failure, with the reason in *why when why is given.
+bool ReadPng(const std::string& path, Surface* out, std::string* why = nullptr);
 bool WritePng(const std::string& path, const Surface& s);
 
 // ---- mixer (audio.cpp) ----

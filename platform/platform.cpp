@@ -7,15 +7,18 @@
 
 #include <chrono>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
+#include "platform/probe.h"
 
 namespace plat {
 namespace {
 std::unique_ptr<Backend> g_backend;
 bool g_headless = false;
 WindowConfig g_config;
+std::string g_loadFailure;
 }  // namespace
+
+void SetLoadFailure(std::string why) { g_loadFailure = std::move(why); }
 
 Backend* ActiveBackend() { return g_backend.get(); }
 const WindowConfig& CurrentWindowConfig() { return g_config; }
@@ -70,6 +73,8 @@ void PlatformEnd() {
   if (g_backend) g_backend->Shutdown();
   g_backend.reset();
 }
+
+const char* LoadFailureReason() { return plat::g_loadFailure.c_str(); }
 
 int PumpMessages() { return plat::g_backend ? plat::g_backend->PumpMessages() : 0; }
 

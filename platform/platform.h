@@ -167,9 +167,21 @@ void SetTransparentColour(int r, int g, int b);
 int GetGraphSize(int32_t handle, int* w, int* h);
 
 // Any PNG (palette, grey, RGB, with or without alpha, 1 to 16 bits) into a
-// graph handle, or -1 when the file is missing, truncated or corrupt.
+// graph handle, or -1 when the file is missing, truncated or corrupt, or
+// larger than the game can use: more than kMaxImageSide pixels either way, or
+// a file of more than kMaxImageFileBytes.
 int32_t LoadImageFile(const char* utf8Path);
 int32_t LoadImageFile(const char16_t* path);
+// The game's sheets are a few hundred pixels each way; 4096 is the largest
+// texture every graphics card of the game's time could hold.
+constexpr int kMaxImageSide = 4096;
+// A 4096 x 4096 picture at 16 bits per channel, stored uncompressed, fits.
+constexpr int64_t kMaxImageFileBytes = int64_t{160} << 20;
+
+// Why the last LoadImageFile or LoadSoundFile that failed did so, in a few
+// words ("No such file or directory", "not an intact Ogg Vorbis file", ...),
+// for the game's report of the file. Successful loads leave it as it is.
+const char* LoadFailureReason();
 
 // Releases a graph, sound or file handle. Returns 0, or -1 if invalid.
 int ReleaseHandle(int32_t handle);
@@ -191,7 +203,11 @@ enum PlayType : int { PlayOnce = 1, PlayLoop = 2 };
 // buffers is clamped to 1..3. A file counts as Ogg Vorbis only when it is
 // whole and intact: nothing but Ogg pages, each complete, with a good checksum
 // and in sequence, the last one ending the stream; Vorbis, mono or stereo, one
-// rate throughout. Anything else (truncated, damaged, other data) gives -1.
+// rate from 8000 to 192000 Hz throughout; headers that the decoder can run
+// and a first packet that decodes; at most 32 MiB. Anything else (truncated,
+// damaged, other data) gives -1. Should a streamed file turn out damaged
+// further on, its play ends where the decoder fails, as at the end of the
+// file.
 int32_t LoadSoundFile(const char* utf8Path, int buffers);
 int32_t LoadSoundFile(const char16_t* path, int buffers);
 // fromStart: the lowest-numbered buffer that is not playing starts from the

@@ -1,9 +1,13 @@
 // PNG files of every colour type and bit depth into 0xAARRGGBB surfaces.
 #include <png.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -11,9 +15,9 @@ namespace plat {
 
 namespace {
 
-// Pictures larger than this in either direction are refused rather than
-// allocated on the word of a possibly corrupt header.
-constexpr png_uint_32 kMaxSide = 16384;
+// Pictures larger than the game can use are refused rather than allocated
+// on the word of a possibly corrupt header.
+constexpr png_uint_32 kMaxSide = kMaxImageSide;
 
 // The decoded picture as 8-bit RGBA in malloc memory: libpng reports errors
 // with longjmp, which must not skip any C++ destructor, so the decoder keeps
@@ -23,13 +27,27 @@ struct Decoded {
   png_bytepp rows = nullptr;
   png_uint_32 w = 0, h = 0;
   bool hasAlpha = false;
+  char warning[96] = "";
+  char error[200] = "not a readable PNG image";
 };
 
-void Quiet(png_structp, png_const_charp) {}
-[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's first warning explains the error that may follow it ("Image width
+// exceeds user limit in IHDR" before "Invalid IHDR data").
+void Warn(png_structp png, png_const_charp message) {
+  auto* d = static_cast<Decoded*>(png_get_error_ptr(png));
+  if (d->warning[0] == 0) std::snprintf(d->warning, sizeof d->warning, "%s", message);
+}
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* d = static_cast<Decoded*>(png_get_error_ptr(png));
+  if (d->warning[0] != 0)
+    std::snprintf(d->error, sizeof d->error, "%s (%s)", message, d->warning);
+  else
+    std::snprintf(d->error, sizeof d->error, "%s", message);
+  png_longjmp(png, 1);
+}
 
 bool Decode(FILE* f, Decoded* d) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, Fail, Warn);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -69,12 +87,29 @@ bool Decode(FILE* f, Decoded* d) {
 
 }  // namespace
 
-bool ReadPng(const std::string& path, Surface* out) {
+bool ReadPng(const std::string& path, Surface* out, std::string* why) {
+  std::string ignored;
+  if (why == nullptr) why = &ignored;
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    *why = "not a file";
+    return false;
+  }
+  if (st.st_size > kMaxImageFileBytes) {
+    std::fclose(f);
+    *why = "larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB";
+    return false;
+  }
   Decoded d;
   const bool ok = Decode(f, &d);
   std::fclose(f);
+  if (!ok) *why = d.error;
   if (ok) {
     out->w = static_cast<int>(d.w);
     out->h = static_cast<int>(d.h);

@@ -80,6 +80,9 @@ SoundInfo GetSoundInfo(int32_t handle);  // valid false for an invalid handle
 double VolumeToGain(int v);
 // Audio mixed by the headless backend since the last call (stereo float).
 std::vector<float> TakeCapturedAudio();
+// The record of sound operations below is kept only while recording is on
+// (off at program start; turning it off empties it). The harness turns it on.
+void RecordSoundLog(bool on);
 // Every sound operation, one line each, also those refused (handle as given):
 //   load <handle or -1> <utf-8 path> <buffers after clamping>
 //   play <handle> once|loop start|resume   (loop for PlayLoop, once otherwise)

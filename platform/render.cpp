@@ -6,8 +6,8 @@
 #include <new>
 #include <unordered_map>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
+#include "platform/probe.h"
 #include "platform/render_internal.h"
 
 namespace plat {
@@ -228,7 +228,11 @@ int GetGraphSize(int32_t handle, int* w, int* h) {
 int32_t LoadImageFile(const char* utf8Path) {
   if (!utf8Path) return -1;
   plat::Surface s;
-  if (!plat::ReadPng(utf8Path, &s)) return -1;
+  std::string why;
+  if (!plat::ReadPng(utf8Path, &s, &why)) {
+    plat::SetLoadFailure(std::move(why));
+    return -1;
+  }
   const uint32_t key = plat::TransparentKeyRGB();
   if (key != plat::kNoKey) {
     for (uint32_t& p : s.px) {

@@ -5,13 +5,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
+#include "platform/probe.h"
 
 namespace plat {
 namespace {
@@ -38,6 +40,25 @@ int AcquireCaptionLock(const std::string& caption) {
     return -1;
   }
   return fd;
+}
+
+// SDL's video drivers that show nothing.
+bool IsInvisibleVideoDriver(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// Whether SDL_VIDEODRIVER (a name, or a comma-separated list) names the driver.
+bool VideoDriverAskedFor(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  const std::string list = asked;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(',', start), list.size());
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 int16_t ClampThumb(int v) {
@@ -79,12 +100,28 @@ class SdlBackend final : public Backend {
  public:
   int Init(const WindowConfig& cfg) override {
     lockFd_ = AcquireCaptionLock(cfg.caption);
-    if (lockFd_ < 0) return -1;
+    if (lockFd_ < 0) {
+      std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n",
+                   cfg.caption.c_str());
+      return -1;
+    }
     // The pump already holds the game still while the window is inactive; pad
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "quenda-vox: cannot open the display: %s\n", SDL_GetError());
+      Release();
+      return -1;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; the game
+    // would run unseen, spinning a core, until killed. Only a user who asks
+    // for one through SDL_VIDEODRIVER gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && IsInvisibleVideoDriver(driver) && !VideoDriverAskedFor(driver)) {
+      std::fprintf(stderr,
+                   "quenda-vox: no display to open a window on (SDL would use its \"%s\" video "
+                   "driver; set SDL_VIDEODRIVER=%s to run without one)\n",
+                   driver, driver);
       Release();
       return -1;
     }

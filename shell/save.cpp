@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "shell/sound.h"
 
@@ -30,7 +32,9 @@ int32_t GetInt(const Image& image, int offset) {
 
 void FillImage(Image& image) {
   std::memset(image, 0, sizeof image);
-  PutInt(image, SaveData::bgmVolumePercent, static_cast<int32_t>(BgmVolume * 100.0));
+  // Rounded, not truncated: 0.29 x 100 is 28.999999999999996, and a
+  // truncated 29 percent would come back from every save one percent lower.
+  PutInt(image, SaveData::bgmVolumePercent, static_cast<int32_t>(std::lround(BgmVolume * 100.0)));
   PutInt(image, SaveData::seVolumeTenths, SeVolumeTenths());
   PutInt(image, SaveData::windowScale, FullScreen ? 0 : WindowScale);
   for (int i = 0; i < 8; ++i) PutInt(image, SaveData::achievements + 4 * i, Achievements[i]);
@@ -95,7 +99,11 @@ void WriteSaveData() {
   // file in one rename. Any failure removes the temporary file and leaves the
   // old save as it was; nothing is reported and the game goes on.
   const int fd = ::open(kSaveTempFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+                 std::strerror(errno));
+    return;
+  }
   // The injected write failure stops halfway through the bytes.
   const bool writeFails = g_fault == SaveWriteFault::Write;
   bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
@@ -104,29 +112,42 @@ void WriteSaveData() {
   ok =
       ok && g_fault != SaveWriteFault::Rename && std::rename(kSaveTempFileName, kSaveFileName) == 0;
   if (!ok) {
+    const int error = errno;
     ::unlink(kSaveTempFileName);
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+                 g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
     return;
   }
   SyncWorkingFolder();
 }
 
 void ReadSaveData() {
-  // The reader's initial image: zeros, and the version text at the normal
-  // record's version field. A short file overwrites only its beginning.
-  Image image = {};
-  std::memcpy(image + SaveData::normalVersion, kVersionText, 6);
   const int fd = ::open(kSaveFileName, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  // Bytes beyond the 96 of the layout are never read.
-  uint8_t bytes[SaveData::kSize];
+  // Only a file of exactly the layout's size is taken. One cut short by a full
+  // disk or an interrupted copy (even an empty one) would otherwise be read
+  // with zeros for the missing bytes, silencing the game; such a file counts
+  // as absent and is set aside, so the next save does not overwrite it.
+  uint8_t bytes[SaveData::kSize + 1];
   const ssize_t n = ReadUpTo(fd, bytes, sizeof bytes);
   ::close(fd);
   if (n < 0) return;
-  std::memcpy(image, bytes, static_cast<size_t>(n));
+  if (n != SaveData::kSize) {
+    const bool kept = std::rename(kSaveFileName, kSaveDamagedFileName) == 0;
+    std::fprintf(stderr, "quenda-vox: the save file %s is damaged (%s bytes, not %d); %s\n",
+                 kSaveFileName, n > SaveData::kSize ? "more than 96" : std::to_string(n).c_str(),
+                 SaveData::kSize,
+                 kept ? "kept as savedata.sav.bad, starting with the default settings"
+                      : "starting with the default settings");
+    return;
+  }
+  Image image;
+  std::memcpy(image, bytes, sizeof image);
 
-  BgmVolume = std::clamp(GetInt(image, SaveData::bgmVolumePercent) * 0.01, 0.0, 1.0);
+  // Values are taken within the ranges the game itself writes.
+  BgmVolume = std::clamp(GetInt(image, SaveData::bgmVolumePercent) / 100.0, 0.0, 1.0);
   SetSeVolume(GetInt(image, SaveData::seVolumeTenths));
-  HiScores[0].score = GetInt(image, SaveData::normalHiScore);
+  HiScores[0].score = std::max(GetInt(image, SaveData::normalHiScore), 0);
   // All 16 bytes, which may hold no zero byte: VersionTextOf bounds the text.
   std::memcpy(HiScores[0].version, image + SaveData::normalVersion, 16);
   const int32_t scale = GetInt(image, SaveData::windowScale);
@@ -140,8 +161,13 @@ void ReadSaveData() {
     WindowScale = (scale >= 1 && scale <= 3) ? scale : 2;
   }
   UpJumps = GetInt(image, SaveData::upJumps) == 1;
-  HiScores[1].score = GetInt(image, SaveData::randomHiScore);
-  for (int i = 0; i < 8; ++i) Achievements[i] = GetInt(image, SaveData::achievements + 4 * i);
+  HiScores[1].score = std::max(GetInt(image, SaveData::randomHiScore), 0);
+  // An entry that is none of locked, new and seen would show as an earned
+  // medal; it counts as locked.
+  for (int i = 0; i < 8; ++i) {
+    const int32_t a = GetInt(image, SaveData::achievements + 4 * i);
+    Achievements[i] = (a >= AchievementLocked && a <= AchievementSeen) ? a : AchievementLocked;
+  }
   RandomModeUnlocked = GetInt(image, SaveData::randomModeUnlocked) == 1;
   // Only the first 8 bytes: the last 8 of the random record keep what they held.
   std::memcpy(HiScores[1].version, image + SaveData::randomVersion, 8);

@@ -8,6 +8,8 @@
 
 constexpr const char* kSaveFileName = "savedata.sav";
 constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
+// Where a save file of the wrong size is kept.
+constexpr const char* kSaveDamagedFileName = "savedata.sav.bad";
 
 // Byte offsets of the SaveData fields.
 namespace SaveData {
@@ -27,11 +29,15 @@ constexpr int randomVersion = 88;  // 8 bytes
 constexpr int kFormatNumber = 2;
 }  // namespace SaveData
 
-// Reads the save file into the settings, records and achievements. A missing
-// or unreadable file changes nothing; a short one is completed with zeros.
+// Reads the save file into the settings, records and achievements, each held
+// to its range (volumes 0..1, achievements locked, new or seen, hi-scores not
+// below 0). A missing or unreadable file changes nothing; so does one that is
+// not exactly 96 bytes long, which is renamed to savedata.sav.bad (and
+// reported on stderr) so that it is not overwritten.
 void ReadSaveData();
 // Writes the save file. It is written whole to a temporary file beside it and
-// then renamed over it, so the old file survives any failure.
+// then renamed over it, so the old file survives any failure (which is
+// reported on stderr).
 void WriteSaveData();
 
 // The version text of a record as shown on screen: up to its first zero byte,

@@ -1,6 +1,7 @@
 #include "shell/sheets.h"
 
 #include "platform/platform.h"
+#include "shell/report.h"
 
 namespace {
 
@@ -22,13 +23,15 @@ constexpr FontFile kFontFiles[kFontCount] = {
 };
 
 // Releases a loaded (or failed) sheet, then loads it: up to `tries` times,
-// stopping at the first result other than -1. Every result is stored.
+// stopping at the first result other than -1. Every result is stored; a sheet
+// that never loads is reported once.
 void LoadSpriteSheet(int32_t& sheet, const char* path, int tries) {
   if (sheet != 0) ReleaseHandle(sheet);
   for (int i = 0; i < tries; ++i) {
     sheet = SheetLoader(path);
     if (sheet != -1) return;
   }
+  ReportLoadFailure(path, LoadFailureReason());
 }
 
 }  // namespace
@@ -68,7 +71,10 @@ int LoadFontSheets() {
       sheet = SheetLoader(file.path);
       ++attempts;
       if (sheet != -1) break;
-      if (attempts >= kFontAttempts) return -(file.index + 1);
+      if (attempts >= kFontAttempts) {
+        ReportLoadFailure(file.path, LoadFailureReason());
+        return -(file.index + 1);
+      }
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "shell/report.h"
 
 BgmEntry BgmTable[kBgmCount] = {};
 BgmCacheSlot BgmCache[kBgmCacheSlots] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
@@ -62,8 +63,10 @@ void ApplySeVolumeToSlots() {
 }  // namespace
 
 void InitSound() {
-  for (int slot = 0; slot < kSeSlotCount; ++slot)
+  for (int slot = 0; slot < kSeSlotCount; ++slot) {
     SeHandle[slot] = LoadSoundFile(kSeFiles[slot].path, kSeFiles[slot].buffers);
+    if (SeHandle[slot] == -1) ReportLoadFailure(kSeFiles[slot].path, LoadFailureReason());
+  }
   // The volume that the save file gave (or the program-start 1.0) reaches the
   // effects only now that they are loaded.
   SetSeVolume(SeVolumeTenths());
@@ -100,6 +103,7 @@ int LoadBgm(int id) {
     BgmCache[0].id = id;
     return 0;
   }
+  ReportLoadFailure(entry.path, LoadFailureReason());
   BgmCache[0].id = -1;
   return -1;
 }

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "map/map_info.h"
+#include "map/map_query.h"
 #include "map/solid_rects.h"
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
+#include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -269,7 +272,14 @@ TEST_F(MapListTest, ResultCodes) {
     PutFullMap();
     if (!c.sheetB) fs::remove("map/mapchips/b.png");
     if (!c.layerM1) fs::remove("map/m1.lyr");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Load(List()), c.code);
+    // One line for each file that did not load, naming it and why.
+    std::string want;
+    if (!c.sheetB)
+      want += "quenda-vox: cannot load ./map/mapchips/b.png: No such file or directory\n";
+    if (!c.layerM1) want += "quenda-vox: cannot load ./map/m1.lyr: cannot be opened\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
     // The record is filled whatever the result.
     ASSERT_EQ(map_.layerCount, 3);
     EXPECT_EQ(map_.layers[1].sheet > 0, c.sheetB);
@@ -393,6 +403,62 @@ TEST_F(MapListTest, LayersAreEnteredIntoTheirDrawLayers) {
   ClearDrawLayers();
   EnterMapLayers();
   for (int32_t count : DrawCount) EXPECT_EQ(count, 0);
+}
+
+TEST_F(MapListTest, NumbersAreHeldToWhatTheRecordCanHold) {
+  PutFullMap();
+  // Base width, height, start points and a layer's size far out of range.
+  ASSERT_EQ(Load("3,2147483647,-18,5,99,2,"
+                 "s1,2147483647,-2147483648,2147483647,-99999999,"
+                 "s2,552960,-552960,12,-12,"
+                 "1,10,a,m0,20,99999999,-1,12,0\n"),
+            0);
+  EXPECT_EQ(map_.widthTiles, kLayerGridTiles);
+  EXPECT_EQ(map_.heightTiles, 0);
+  const MapStartPoint& p = map_.startPoints[0];
+  EXPECT_EQ(p.scrollX, 552960);
+  EXPECT_EQ(p.scrollY, -552960);
+  EXPECT_EQ(p.offsetX, 552960);
+  EXPECT_EQ(p.offsetY, -552960);
+  const MapStartPoint& q = map_.startPoints[1];  // at the bound: as written
+  EXPECT_EQ(q.scrollX, 552960);
+  EXPECT_EQ(q.scrollY, -552960);
+  EXPECT_EQ(q.offsetX, 12);
+  EXPECT_EQ(q.offsetY, -12);
+  EXPECT_EQ(map_.layers[0].widthTiles, kLayerGridTiles);
+  EXPECT_EQ(map_.layers[0].heightTiles, 0);
+}
+
+TEST_F(MapListTest, ListsOverTheSizeBoundAreUnreadable) {
+  PutFullMap();
+  std::string list = List();
+  list += "#" + std::string((1 << 20) - list.size(), 'x');  // one byte over 1 MiB
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(list), -3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  EXPECT_EQ(map_.widthTiles, 32);  // the empty map stands in
+  map_.Release();
+  list.pop_back();  // exactly 1 MiB: read as before
+  EXPECT_EQ(Load(list), 0);
+  EXPECT_EQ(map_.widthTiles, 40);
+}
+
+// A stage built from a list whose base width and start point are as large as
+// an int holds: the scene build, the player and the camera work on the held
+// numbers (the sanitizer build checks that no arithmetic overflows).
+TEST(MapListScenario, StageFromAnOutOfRangeListRuns) {
+  harness::Options options;
+  options.omit = {"map/vexo1.txt"};
+  harness::Game game(options);
+  std::ofstream(game.DataDir() + "/map/vexo1.txt")
+      << "0,2147483647,18,0,0\n1\nstart,2147483647,0,2147483647,192\n"
+         "2,20\nvexo_col,vexo1_col,22,32,18,12,0\nvexo_back,vexo1_5,28,32,18,0,0\n";
+  ASSERT_EQ(game.Start(), 0);
+  RequestedScene = SceneNewGame;
+  game.Hold(harness::KeyRight);
+  EXPECT_EQ(game.Frames(400), 400);
+  EXPECT_EQ(MapPixelWidth, LiveMap().widthTiles * kTileSize);
+  EXPECT_LE(LiveMap().widthTiles, kLayerGridTiles);
 }
 
 }  // namespace

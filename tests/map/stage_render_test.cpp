@@ -38,21 +38,16 @@ TEST_P(StageRender, ComposesAndRendersTheWholeStage) {
 
   const std::string path =
       harness::OutputDir() + "/stage" + std::to_string(c.stage) + "_normal.png";
-  ASSERT_TRUE(harness::RenderStageToPng(path));
-  const int32_t picture = LoadImageFile(path.c_str());
-  ASSERT_GT(picture, 0);
-  int w = 0, h = 0;
-  GetGraphSize(picture, &w, &h);
+  plat::Surface picture;
+  ASSERT_TRUE(harness::RenderStageToPng(path, &picture));
+  const int w = picture.w;
   EXPECT_EQ(w, c.widthTiles * 16);
-  EXPECT_EQ(h, 288);
+  EXPECT_EQ(picture.h, 288);
   // The floor is drawn all along the stage.
-  const plat::Surface* s = inspect::GraphPixels(picture);
-  ASSERT_NE(s, nullptr);
   int floorColumns = 0;
   for (int x = 0; x < w; x += 16)
-    if ((s->Row(250)[x] & 0xFFFFFF) != (s->Row(100)[x] & 0xFFFFFF)) ++floorColumns;
+    if ((picture.Row(250)[x] & 0xFFFFFF) != (picture.Row(100)[x] & 0xFFFFFF)) ++floorColumns;
   EXPECT_GT(floorColumns, w / 16 * 9 / 10);
-  ReleaseHandle(picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Normal, StageRender,

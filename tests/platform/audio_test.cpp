@@ -1,7 +1,10 @@
 // The sound operations and the mixer, driven directly through plat::MixAudio
 // with Ogg files encoded here from synthesized tones.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/probe.h"
+#include "platform/audio_ogg.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "tools/ogg_encode.h"
 
 namespace {
@@ -120,9 +124,12 @@ class AudioTest : public ::testing::Test {
   void SetUp() override {
     Files();
     plat::ReleaseAllSounds();
-    inspect::ClearSoundLog();
+    inspect::RecordSoundLog(true);
   }
-  void TearDown() override { plat::ReleaseAllSounds(); }
+  void TearDown() override {
+    plat::ReleaseAllSounds();
+    inspect::RecordSoundLog(false);
+  }
   static int32_t Load(const OggFixture& f, int buffers = 1) {
     return LoadSoundFile(f.path.c_str(), buffers);
   }
@@ -275,6 +282,202 @@ TEST_F(AudioLoad, WidePath) {
   EXPECT_GT(h, 0);
   EXPECT_EQ(inspect::SoundLog().back(), "load " + std::to_string(h) + " " + path.string() + " 2");
   EXPECT_EQ(LoadSoundFile(u"/no/such/file.ogg", 1), -1);
+  fs::remove(path);
+}
+
+// ---- damaged and unsupported files ----
+
+// The packets of a one-stream Ogg file, and the file made again from them with
+// fresh pages (good checksums whatever the packets hold).
+std::vector<ogg_packet> Packets(const std::vector<uint8_t>& file,
+                                std::vector<std::vector<uint8_t>>* store, int* serial) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+  std::copy(file.begin(), file.end(), buffer);
+  ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+  ogg_stream_state stream;
+  ogg_page page;
+  std::vector<ogg_packet> packets;
+  for (bool first = true; ogg_sync_pageout(&sync, &page) == 1; first = false) {
+    if (first) ogg_stream_init(&stream, *serial = ogg_page_serialno(&page));
+    ogg_stream_pagein(&stream, &page);
+    ogg_packet packet;
+    while (ogg_stream_packetout(&stream, &packet) == 1) {
+      store->emplace_back(packet.packet, packet.packet + packet.bytes);
+      packets.push_back(packet);
+    }
+  }
+  for (size_t i = 0; i < packets.size(); ++i) packets[i].packet = (*store)[i].data();
+  ogg_stream_clear(&stream);
+  ogg_sync_clear(&sync);
+  return packets;
+}
+
+std::vector<uint8_t> Paginate(std::vector<ogg_packet> packets, int serial) {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  std::vector<uint8_t> out;
+  auto take = [&](bool flush) {
+    ogg_page page;
+    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+      out.insert(out.end(), page.header, page.header + page.header_len);
+      out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+  };
+  for (size_t i = 0; i < packets.size(); ++i) {
+    ogg_stream_packetin(&stream, &packets[i]);
+    take(i == 2);  // the headers end on a page of their own
+  }
+  take(true);
+  ogg_stream_clear(&stream);
+  return out;
+}
+
+// Bits of a packet, least significant first, as Vorbis packs them.
+class BitWriter {
+ public:
+  void Put(uint32_t v, int n) {
+    for (int i = 0; i < n; ++i, ++bit_) {
+      if (bit_ / 8 >= bytes.size()) bytes.push_back(0);
+      if ((v >> i) & 1) bytes[bit_ / 8] |= static_cast<uint8_t>(1 << (bit_ % 8));
+    }
+  }
+  void Copy(const std::vector<uint8_t>& from, size_t begin, size_t end) {
+    for (size_t b = begin; b < end; ++b) Put((from[b / 8] >> (b % 8)) & 1, 1);
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  size_t bit_ = 0;
+};
+
+// long22 with a setup header that libvorbis accepts but cannot run: its first
+// residue turned into type 0 and one of its vector books given no dimension
+// (and a value list of entries x 0 values). Every packet that uses the book
+// divides by zero inside the decoder.
+std::vector<uint8_t> DamagedSetupFile() {
+  std::vector<std::vector<uint8_t>> store;
+  int serial = 0;
+  std::vector<ogg_packet> packets = Packets(Files().long22.bytes, &store, &serial);
+  const std::vector<uint8_t>& setup = store.at(2);
+  plat::audio::VorbisSetup layout;
+  EXPECT_TRUE(plat::audio::ParseVorbisSetup(setup.data(), setup.size(), &layout));
+  const plat::audio::VorbisSetup::Residue& residue = layout.residues.at(0);
+  const plat::audio::VorbisSetup::Book& book = layout.books.at(residue.books.at(0));
+  EXPECT_GE(book.dim, 1);
+  BitWriter w;
+  w.Copy(setup, 0, book.dimBit);
+  w.Put(0, 16);  // dimension 0
+  w.Copy(setup, book.dimBit + 16, book.mapTypeBit);
+  w.Put(2, 4);  // values listed one by one: entries x 0 of them
+  w.Copy(setup, book.mapTypeBit + 4, book.valuesBegin);
+  w.Copy(setup, book.valuesEnd, residue.typeBit);
+  w.Put(0, 16);  // residue type 0
+  w.Copy(setup, residue.typeBit + 16, layout.bits);
+  store[2] = w.bytes;
+  packets[2].packet = store[2].data();
+  packets[2].bytes = static_cast<long>(store[2].size());
+  return Paginate(packets, serial);
+}
+
+// Decodes the whole file with plain libvorbisfile in a child process: true
+// when the child finished cleanly (neither a signal, a sanitizer's report nor
+// 10 s without an end).
+bool LibvorbisSurvives(const std::vector<uint8_t>& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    FILE* f = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
+    OggVorbis_File vf;
+    if (f == nullptr || ov_open(f, &vf, nullptr, 0) != 0) _exit(3);
+    float** pcm;
+    int link;
+    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &link)) != 0;)
+      if (n < 0 && n != OV_HOLE) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(AudioLoad, DamagedSetupHeaderIsRefusedBeforeItCrashes) {
+  const std::vector<uint8_t> damaged = DamagedSetupFile();
+  EXPECT_TRUE(LibvorbisSurvives(Files().long22.bytes));
+  EXPECT_FALSE(LibvorbisSurvives(damaged));  // the decoder itself dies on it
+  const std::string path = (Files().dir / "damaged-setup.ogg").string();
+  WriteBytes(path, damaged);
+  EXPECT_EQ(LoadSoundFile(path.c_str(), 3), -1);
+  EXPECT_STREQ(LoadFailureReason(), "damaged Vorbis setup header");
+  fs::remove(path);
+  EXPECT_GT(Load(Files().long22), 0);
+}
+
+TEST_F(AudioLoad, RatesOutsideTheMixerAreRefused) {
+  // The identification header (the first page, alone) holds the rate at
+  // bytes 12..15 of its packet.
+  struct Case {
+    uint32_t rate;
+    bool loads;
+  };
+  const Case cases[] = {{7999, false},       {8000, true},        {192000, true},
+                        {192001, false},     {2000000000, false}, {0x80000000u, false},
+                        {0xFFFFFFFFu, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::vector<uint8_t> bytes = Files().mono22.bytes;
+    const long header = 27 + bytes[26];
+    long bodyLength = 0;
+    for (int i = 0; i < bytes[26]; ++i) bodyLength += bytes[27 + i];
+    for (int i = 0; i < 4; ++i) bytes[header + 12 + i] = static_cast<uint8_t>(c.rate >> (8 * i));
+    ogg_page first{bytes.data(), header, bytes.data() + header, bodyLength};
+    ogg_page_checksum_set(&first);
+    const std::string path = (Files().dir / "rate.ogg").string();
+    WriteBytes(path, bytes);
+    const int32_t h = LoadSoundFile(path.c_str(), 1);
+    EXPECT_EQ(h > 0, c.loads);
+    if (c.loads) {
+      EXPECT_EQ(inspect::GetSoundInfo(h).sampleRate, static_cast<int>(c.rate));
+    } else {
+      EXPECT_EQ(std::string(LoadFailureReason()),
+                "sample rate " + std::to_string(c.rate) + " Hz is not supported");
+    }
+    fs::remove(path);
+  }
+}
+
+TEST_F(AudioLoad, StreamEndsWhereTheDecoderFails) {
+  // A file that would not load (a page is missing), opened as a stream anyway:
+  // what comes before the gap plays; at the gap the stream ends rather than
+  // decoding on in silence; asking for an earlier frame seeks and plays again.
+  const std::vector<uint8_t>& good = Files().long22.bytes;
+  std::vector<size_t> pages;
+  for (size_t i = 0; i + 4 <= good.size(); ++i)
+    if (std::equal(good.begin() + i, good.begin() + i + 4, "OggS")) pages.push_back(i);
+  ASSERT_GE(pages.size(), 5u);
+  std::vector<uint8_t> gap(good.begin(), good.begin() + pages[3]);
+  gap.insert(gap.end(), good.begin() + pages[4], good.end());
+  auto stream = plat::audio::OggStream::Open(gap.data(), gap.size());
+  ASSERT_NE(stream, nullptr);
+  int64_t last = -1;
+  while (stream->Frame(last + 1) != nullptr) ++last;
+  EXPECT_GT(last, 4096);
+  EXPECT_LT(last, Files().long22.frames - 1);
+  EXPECT_EQ(stream->Frame(last + 2), nullptr);
+  EXPECT_EQ(stream->Frame(Files().long22.frames - 1), nullptr);
+  EXPECT_NE(stream->Frame(0), nullptr);
+  EXPECT_NE(stream->Frame(last), nullptr);
+}
+
+TEST_F(AudioLoad, FilesOverTheSizeBoundAreRefused) {
+  const std::string path = (Files().dir / "huge.ogg").string();
+  WriteBytes(path, Files().mono22.bytes);
+  fs::resize_file(path, plat::audio::kMaxSoundFileBytes + 1);  // sparse: cheap to make
+  EXPECT_EQ(LoadSoundFile(path.c_str(), 1), -1);
+  EXPECT_STREQ(LoadFailureReason(), "larger than 32 MiB");
+  EXPECT_EQ(LoadSoundFile((Files().dir / "none.ogg").string().c_str(), 1), -1);
+  EXPECT_STREQ(LoadFailureReason(), "No such file or directory");
   fs::remove(path);
 }
 
@@ -556,6 +759,19 @@ TEST_F(AudioHandles, LogHasOneLinePerOperation) {
   EXPECT_EQ(inspect::SoundLog(), want);
   inspect::ClearSoundLog();
   EXPECT_TRUE(inspect::SoundLog().empty());
+}
+
+TEST_F(AudioHandles, NothingIsRecordedUnlessAsked) {
+  // The shipped game never asks: its volume steps every frame must not pile up.
+  inspect::RecordSoundLog(false);
+  const int32_t h = Load(Files().mono22, 2);
+  for (int i = 0; i < 1000; ++i) SetSoundVolume(i % 256, h);
+  PlaySoundHandle(h, PlayOnce, true);
+  StopSound(h);
+  EXPECT_TRUE(inspect::SoundLog().empty());
+  inspect::RecordSoundLog(true);
+  SetSoundVolume(5, h);
+  EXPECT_EQ(inspect::SoundLog(), std::vector<std::string>{"volume " + std::to_string(h) + " 5"});
 }
 
 // ---- the mixer on its own thread, as with the audio device ----

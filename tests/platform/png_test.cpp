@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 
 namespace {
 
@@ -347,6 +347,35 @@ TEST_F(PngTest, CorruptAndMissingFilesFail) {
   }
   EXPECT_EQ(Load((dir_ / "missing.png").string()), -1);
   EXPECT_EQ(Load(dir_.string()), -1);  // a folder
+}
+
+TEST_F(PngTest, PicturesLargerThanTheGameCanUseAreRefused) {
+  struct Case {
+    int w, h;
+    bool loads;
+  };
+  for (const Case& c : {Case{kMaxImageSide, 1, true}, Case{1, kMaxImageSide, true},
+                        Case{kMaxImageSide + 1, 1, false}, Case{1, kMaxImageSide + 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    plat::Surface s;
+    s.w = c.w;
+    s.h = c.h;
+    s.px.assign(static_cast<size_t>(c.w) * c.h, 0xFF336699u);
+    const std::string path = (dir_ / "big.png").string();
+    ASSERT_TRUE(plat::WritePng(path, s));
+    EXPECT_EQ(Load(path) > 0, c.loads);
+    if (!c.loads) {
+      EXPECT_NE(std::string(LoadFailureReason()).find("exceeds user limit"), std::string::npos)
+          << LoadFailureReason();
+    }
+  }
+  // A file larger than any picture of that size can be is not even opened as one.
+  const std::string huge = Write("huge.png", kGrey8);
+  std::filesystem::resize_file(huge, kMaxImageFileBytes + 1);  // sparse: cheap to make
+  EXPECT_EQ(Load(huge), -1);
+  EXPECT_STREQ(LoadFailureReason(), "larger than 160 MiB");
+  EXPECT_EQ(Load((dir_ / "missing.png").string()), -1);
+  EXPECT_STREQ(LoadFailureReason(), "No such file or directory");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -205,10 +206,10 @@ TEST_F(SaveTest, ReadingRuleOfEachField) {
       {"bgm 29", SaveData::bgmVolumePercent, 29,
        [&] {
          EXPECT_DOUBLE_EQ(BgmVolume, 0.29);
-         EXPECT_EQ(writtenBack(SaveData::bgmVolumePercent), 28);
+         EXPECT_EQ(writtenBack(SaveData::bgmVolumePercent), 29);  // not truncated to 28
        }},
       {"bgm 58", SaveData::bgmVolumePercent, 58,
-       [&] { EXPECT_EQ(writtenBack(SaveData::bgmVolumePercent), 57); }},
+       [&] { EXPECT_EQ(writtenBack(SaveData::bgmVolumePercent), 58); }},
       {"se 7", SaveData::seVolumeTenths, 7,
        [&] {
          EXPECT_EQ(SeVolume, 0.7f);
@@ -241,11 +242,19 @@ TEST_F(SaveTest, ReadingRuleOfEachField) {
       {"unlocked 2", SaveData::randomModeUnlocked, 2, [] { EXPECT_FALSE(RandomModeUnlocked); }},
       {"achievement 7", SaveData::achievements + 12, 7,
        [] {
-         EXPECT_EQ(Achievements[3], 7);
+         EXPECT_EQ(Achievements[3], AchievementLocked);  // not an earned medal
          EXPECT_EQ(Achievements[4], 1);
        }},
+      {"achievement 3", SaveData::achievements, 3,
+       [] { EXPECT_EQ(Achievements[0], AchievementLocked); }},
+      {"achievement -1", SaveData::achievements + 4, -1,
+       [] { EXPECT_EQ(Achievements[1], AchievementLocked); }},
+      {"achievement 2", SaveData::achievements + 8, 2,
+       [] { EXPECT_EQ(Achievements[2], AchievementSeen); }},
       {"random score negative", SaveData::randomHiScore, -100,
-       [] { EXPECT_EQ(HiScores[1].score, -100); }},
+       [] { EXPECT_EQ(HiScores[1].score, 0); }},
+      {"normal score negative", SaveData::normalHiScore, INT32_MIN,
+       [] { EXPECT_EQ(HiScores[0].score, 0); }},
       {"format number ignored", SaveData::formatNumber, 99,
        [] { EXPECT_DOUBLE_EQ(BgmVolume, 0.6); }},
   };
@@ -260,52 +269,48 @@ TEST_F(SaveTest, ReadingRuleOfEachField) {
   }
 }
 
-TEST_F(SaveTest, ShortFileKeepsItsFirstBytes) {
-  Bytes image = GameImage();
-  image.resize(40);
-  Spill(kSaveFileName, image);
-  Scribble();
-  ReadSaveData();
-  EXPECT_DOUBLE_EQ(BgmVolume, 0.6);
-  EXPECT_EQ(SeVolumeTenths(), 7);
-  EXPECT_FALSE(FullScreen);
-  EXPECT_EQ(WindowScale, 3);
-  const int32_t achievements[8] = {1, 2, 0, 2, 1, 1, 2, 0};  // the eighth is past byte 40
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(Achievements[i], achievements[i]);
-  EXPECT_FALSE(UpJumps);
-  EXPECT_FALSE(RandomModeUnlocked);
-  for (const HiScoreRecord& r : HiScores) {
-    EXPECT_EQ(r.score, 0);
-    EXPECT_EQ(VersionTextOf(r), "  1.00");
+TEST_F(SaveTest, EveryMusicVolumeSurvivesASaveAndReload) {
+  for (int percent = 0; percent <= 100; ++percent) {
+    Bytes image = GameImage();
+    Put(image, SaveData::bgmVolumePercent, percent);
+    Spill(kSaveFileName, image);
+    ReadSaveData();
+    WriteSaveData();
+    ASSERT_EQ(Get(Slurp(kSaveFileName), SaveData::bgmVolumePercent), percent);
   }
 }
 
-TEST_F(SaveTest, EmptyFileGivesTheReadersInitialImage) {
-  Spill(kSaveFileName, {});
-  Scribble();
-  ReadSaveData();
-  EXPECT_EQ(BgmVolume, 0.0);
-  EXPECT_EQ(SeVolume, 0.0f);
-  EXPECT_TRUE(FullScreen);
-  EXPECT_EQ(WindowScale, 2);
-  for (int32_t a : Achievements) EXPECT_EQ(a, AchievementLocked);
-  EXPECT_FALSE(UpJumps);
-  EXPECT_FALSE(RandomModeUnlocked);
-  for (const HiScoreRecord& r : HiScores) {
-    EXPECT_EQ(r.score, 0);
-    EXPECT_EQ(std::memcmp(r.version, "  1.00\0\0", 8), 0);
+TEST_F(SaveTest, FileOfTheWrongSizeCountsAsAbsentAndIsKeptAside) {
+  const Bytes whole = GameImage();
+  auto sized = [&whole](size_t n) {
+    Bytes b = whole;
+    b.resize(n, 0xEE);
+    return b;
+  };
+  const Bytes cases[] = {sized(0), sized(40), sized(95), sized(97), sized(200)};
+  for (const Bytes& damaged : cases) {
+    SCOPED_TRACE(damaged.size());
+    fs::remove(kSaveDamagedFileName);
+    Spill(kSaveFileName, damaged);
+    Reset();  // the program-start values
+    testing::internal::CaptureStderr();
+    ReadSaveData();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("savedata.sav is damaged"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1);
+    // Nothing was taken: the settings stay as the program started them.
+    EXPECT_DOUBLE_EQ(BgmVolume, 0.8);
+    EXPECT_EQ(SeVolumeTenths(), 10);
+    EXPECT_FALSE(FullScreen);
+    EXPECT_EQ(WindowScale, 2);
+    for (int32_t a : Achievements) EXPECT_EQ(a, AchievementLocked);
+    // The damaged file is set aside whole, and the next save leaves it there.
+    EXPECT_FALSE(fs::exists(kSaveFileName));
+    EXPECT_EQ(Slurp(kSaveDamagedFileName), damaged);
+    WriteSaveData();
+    EXPECT_EQ(Slurp(kSaveFileName).size(), 96u);
+    EXPECT_EQ(Slurp(kSaveDamagedFileName), damaged);
   }
-}
-
-TEST_F(SaveTest, LongerFileIsReadOnlyToByte96) {
-  Bytes image = GameImage();
-  image.resize(200, 0xEE);
-  Spill(kSaveFileName, image);
-  ReadSaveData();
-  EXPECT_EQ(HiScores[0].score, 1234567);
-  EXPECT_EQ(VersionTextOf(HiScores[1]), "  1.00");
-  WriteSaveData();
-  EXPECT_EQ(Slurp(kSaveFileName), GameImage());  // rewritten as 96 bytes
 }
 
 TEST_F(SaveTest, MissingOrUnreadableFileChangesNothing) {
@@ -406,13 +411,17 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
 }
 
-TEST_F(SaveTest, WriteIntoAFolderThatIsGoneDoesNothing) {
+TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
   fs::create_directory("gone");
   fs::current_path("gone");
   fs::remove("../gone");
+  testing::internal::CaptureStderr();
   WriteSaveData();
+  const std::string report = testing::internal::GetCapturedStderr();
   fs::current_path(dir_);
   EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(report,
+            "quenda-vox: cannot write the save file savedata.sav: No such file or directory\n");
 }
 
 TEST_F(SaveTest, WriteReplacesALongerFileAndAStaleTemporary) {

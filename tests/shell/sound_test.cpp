@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 #include "tools/ogg_encode.h"
@@ -99,10 +99,11 @@ class SoundTest : public ::testing::Test {
     wasHeadless_ = inspect::IsHeadless();
     inspect::UseHeadless(true);
     ASSERT_EQ(PlatformInit(), 0);
-    inspect::ClearSoundLog();
+    inspect::RecordSoundLog(true);
   }
   void TearDown() override {
     PlatformEnd();
+    inspect::RecordSoundLog(false);
     ResetSoundState();
     inspect::UseHeadless(wasHeadless_);
     fs::current_path(home_);

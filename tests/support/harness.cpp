@@ -66,7 +66,8 @@ Game::Game(const Options& options) {
   inspect::ReleaseAllKeys();
   inspect::SetXInputPad(nullptr);
   inspect::SetDirectInputPad(nullptr);
-  inspect::ClearSoundLog();
+  inspect::RecordSoundLog(false);  // starts the record empty
+  inspect::RecordSoundLog(true);
   if (chdir(dir_.c_str()) != 0) std::abort();
 }
 
@@ -75,6 +76,7 @@ Game::~Game() {
   // while the platform still stands.
   ResetProgramState();
   if (running_) PlatformEnd();
+  inspect::RecordSoundLog(false);
   inspect::ReleaseAllKeys();
   if (chdir(oldCwd_.c_str()) != 0) std::abort();
   std::error_code ec;

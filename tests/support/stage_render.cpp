@@ -9,7 +9,7 @@
 
 namespace harness {
 
-bool RenderStageToPng(const std::string& path) {
+bool RenderStageToPng(const std::string& path, plat::Surface* pixels) {
   MapInfo& map = LiveMap();
   if (map.layerCount == 0 || !map.layers) return false;
   const int width = map.widthTiles * kTileSize;
@@ -40,6 +40,7 @@ bool RenderStageToPng(const std::string& path) {
     }
   }
   const bool ok = inspect::SaveGraphPng(path, picture);
+  if (pixels != nullptr) *pixels = *inspect::GraphPixels(picture);
   SetDrawTarget(previousTarget);
   ReleaseHandle(picture);
   return ok;

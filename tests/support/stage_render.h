@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "platform/internal.h"
+
 namespace harness {
 
 // Draws the live map (MapTable[CurrentMap]) into a picture of the map's pixel
-// width and 288 rows and writes it as PNG. Returns false when there is no map
-// or the file cannot be written.
-bool RenderStageToPng(const std::string& path);
+// width and 288 rows and writes it as PNG (and, when asked, hands back its
+// pixels: a whole stage is wider than the game loads pictures). Returns false
+// when there is no map or the file cannot be written.
+bool RenderStageToPng(const std::string& path, plat::Surface* pixels = nullptr);
 
 }  // namespace harness

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game opens a 1024 x 576 window titled QUENDA-VOX on the generated data,
-# a second copy started meanwhile exits with -1, and closing the window writes
-# the 96-byte save file and ends the game with 0.
+# a second copy started meanwhile exits with -1 and says why in one line, and
+# closing the window writes the 96-byte save file and ends the game with 0.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2 wmclose=$3 xpixel=$4
@@ -14,8 +14,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
   geometry=$(xdotool getwindowgeometry "$id" | grep Geometry | awk "{print \$2}")
   [ "$geometry" = "1024x576" ] || fail "window is $geometry, expected 1024x576"
-  timeout 20 "$EXE"; second=$?
+  timeout 20 "$EXE" 2>second.err; second=$?
   [ "$second" = 255 ] || fail "second copy exited with $second, expected 255 (-1)"
+  [ "$(cat second.err)" = "quenda-vox: another copy of QUENDA-VOX is already running" ] ||
+    fail "second copy said: $(cat second.err)"
   kill -0 $pid || fail "the first copy died"
   "$WMCLOSE" "$id"
   for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
