@@ -17,6 +17,19 @@ int32_t StageGhostsEaten = 0;
 bool GhostJustEaten = false;
 bool PounceArrived = false;
 
+int32_t TrainLength = 0;
+double TrainCarX[kTrainCarPoints] = {};
+double TrainCarY[kTrainCarPoints] = {};
+int32_t TrainCarTrailIndex[kTrainCarPoints] = {};
+int32_t MissCountdown = 0;
+int32_t TrainSlowTimer = 0;
+int32_t ChaserCount = 0;
+int32_t GhostChain = 0;
+int32_t ChaserTargetIndex = -1;
+int32_t NextBonusItem = 0;
+int32_t GoalProgress = GoalNone;
+int32_t GoalPoint[2] = {0, 0};
+
 int32_t ChaserTargetPoint[2] = {-200, -200};
 int32_t FruitTargetPoint[2] = {-200, -200};
 int32_t PowerBallTargetPoint[2] = {-200, -200};
@@ -34,4 +47,17 @@ void ResetActorStateForScene() {
   PlayerState = PlayerTargetKind = -1;
   TargetRange = PlayerGear = SpeedUpRequest = StageGhostsEaten = 0;
   GhostJustEaten = PounceArrived = false;
+}
+
+void ResetActorProgramState() {
+  ResetActorStateForScene();
+  TrainLength = MissCountdown = TrainSlowTimer = ChaserCount = GhostChain = 0;
+  for (int k = 0; k < kTrainCarPoints; ++k) {
+    TrainCarX[k] = TrainCarY[k] = 0.0;
+    TrainCarTrailIndex[k] = 0;
+  }
+  ChaserTargetIndex = -1;
+  NextBonusItem = 0;
+  GoalProgress = GoalNone;
+  GoalPoint[0] = GoalPoint[1] = 0;
 }

@@ -4,18 +4,11 @@
 #include <span>
 
 #include "actors/achievements.h"
+#include "actors/actor_state.h"
 #include "actors/player.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "shell/shell_state.h"
-
-int32_t NextBonusItem = 0;
-int32_t TrainSlowTimer = 0;
-
-void ResetStageStartState() {
-  NextBonusItem = 0;
-  TrainSlowTimer = 0;
-}
 
 namespace {
 

@@ -91,9 +91,3 @@ std::vector<StageObject> ExtraLifeBalls(int32_t score, int paid);
 // Cars the train starts with: SpeedLevel - 1, at least 1.
 int FirstCarCount(int speedLevel);
 
-// Globals of the rows and the ghost train that the population sets at stage
-// 1. They move to the rows' and the train's own modules when those are built.
-extern int32_t NextBonusItem;   // what the next finished row's last slot becomes
-extern int32_t TrainSlowTimer;  // slow-down of the chasing train, frames
-// Their program-start values (tests run many games in one process).
-void ResetStageStartState();

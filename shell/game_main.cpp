@@ -175,9 +175,8 @@ void ResetProgramState() {
   DeleteAllTasks();
   ClearDrawLayers();
   ResetShellState();
-  ResetActorStateForScene();
   ResetInputState();
   ResetSoundState();
   ResetSheetState();
-  ResetStageStartState();
+  ResetActorProgramState();
 }
