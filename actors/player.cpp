@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kTopGear = 20;
-constexpr int kCell = 48;          // sprite cells are 48 x 48
+constexpr int kCell = kPlayerCell;
 constexpr int kLitRowOffset = 96;  // the lit copy of a cell lies this much lower
 constexpr int kOverlayRow = 192;   // power-mode overlay cells
 constexpr int kDrawLayer = 11;
@@ -87,7 +87,7 @@ int GrompPlayerKorbTask::GearFromSpeed(double s) const {
 }
 
 void GrompPlayerKorbTask::Update() {
-  // TODO(pounce): PounceArrived := 0.
+  PounceArrived = false;
   if (state != PhasePounce && state != PhaseGoal) vx = 0;
   if (state == PhaseStart) {
     // TODO(hud): at a next stage the teardown has deleted the speed gauge and the status
@@ -99,10 +99,10 @@ void GrompPlayerKorbTask::Update() {
   // Power mode keeps the player invincible; one frame is taken off at the end of each update.
   if (PowerMode && state != PhaseGoal) invincibleFrames = std::max(invincibleFrames, 2);
   // TODO(miss): the damage check (an enemy or hazard record starts PhaseMiss).
-  // TODO(pounce): showBeam := 0.
+  showBeam = false;
   if (state == PhaseRun) {
     drawLayer = kDrawLayer;
-    // TODO(pounce): the eaten-ghost chain or the target search and the pounce start.
+    StartPounce();
   }
 
   switch (state) {
@@ -110,7 +110,7 @@ void GrompPlayerKorbTask::Update() {
       UpdateRun();
       break;
     case PhasePounce:
-      // TODO(pounce): the flight to the target and the hovering after it.
+      UpdatePounce();
       break;
     case PhaseSqueezed:
       UpdateSqueezed();
@@ -128,7 +128,7 @@ void GrompPlayerKorbTask::Update() {
   KeepInView();
   if (state != PhasePounce) ChooseSpriteCell();
   if (PowerMode) ChooseOverlayCell();
-  // TODO(pounce): TargetRange := min(4 x speedLevel + 72, 128).
+  TargetRange = TargetRangeFor(speedLevel);
 
   invincibleFrames -= 1;
   jumpHeldFrames = jumpHeld ? jumpHeldFrames + 1 : 0;
@@ -309,7 +309,7 @@ void GrompPlayerKorbTask::FrozenUpdate() {
 }
 
 void GrompPlayerKorbTask::Draw() {
-  // TODO(pounce): the aim beam toward the chosen target, under the sprite.
+  DrawBeam();
   const int sx = static_cast<int>(std::trunc(x)) - CameraX;
   const int sy = static_cast<int>(std::trunc(y)) - CameraY;
   if (state == PhaseMiss) {

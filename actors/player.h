@@ -28,7 +28,12 @@ enum TargetKind : int32_t {
   TargetPowerBall = 3,
 };
 
-constexpr int kGearCount = 21;  // gears 0 .. 20 either way
+constexpr int kGearCount = 21;   // gears 0 .. 20 either way
+constexpr int kPlayerCell = 48;  // the player's sprite cells are 48 x 48
+
+// The radius within which ghosts, rows and balls offer themselves as pounce
+// targets: 4 x speed level + 72, at most 128.
+int TargetRangeFor(int speedLevel);
 
 // Speeds in pixels per frame of gears 0 .. 20: each gear at least its share of
 // the shrinking increments 1.5, 1.2, 0.9, ... and at least 0.4 (0.2 from gear
@@ -46,6 +51,10 @@ class GrompPlayerKorbTask : public Character {
 
   // The gear whose table speed is the largest not above |s|, signed like s.
   int GearFromSpeed(double s) const;
+  // Chooses the pounce target among the offered points (a ghost before a
+  // fruit before a ball, each only within the view and 16 pixels around it),
+  // shows the beam when there is one, and clears the offers.
+  void FindTarget();
 
   int32_t mapHits = 0;  // MapHit bits of the last move; while squeezed the last tile probed
   bool holdEnded = false;
@@ -94,6 +103,13 @@ class GrompPlayerKorbTask : public Character {
   void ChooseSpriteCell();
   void ChooseOverlayCell();
   void Publish() const;
+
+  // player_pounce.cpp
+  bool ActionPressed() const;
+  void StartPounce();
+  void UpdatePounce();
+  void AimPounce();
+  void DrawBeam() const;
 
   // player_map.cpp
   void ReadJumpButton();

@@ -1,0 +1,270 @@
+// The player's pounce: the choice among the offered target points, the dash,
+// the arrival and the hovering after it, pouncing again, the jump that ends a
+// pounce, the chain after an eaten ghost, the gear it leaves, the target
+// range and the aim beam. Every case runs unscrolled and scrolled.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/actors/player_fixture.h"
+
+namespace player_test {
+namespace {
+
+using harness::KeyX;
+using harness::KeyZ;
+
+void Flat(Terrain& t) { t.Floor(); }
+
+class PlayerPounce : public ::testing::TestWithParam<View> {
+ protected:
+  // Offers a point of the given kind at a local position, as the ghosts, rows
+  // and balls do after the player's update.
+  static void Offer(PlayerWorld& w, int32_t* point, double localX, double localY) {
+    point[0] = static_cast<int32_t>(localX) + w.OffX();
+    point[1] = static_cast<int32_t>(localY) + w.OffY();
+  }
+  // The player's centre in local coordinates.
+  static double CentreX(PlayerWorld& w) { return w.LocalX() + 24; }
+  static double CentreY(PlayerWorld& w) { return w.LocalY() + 24; }
+};
+INSTANTIATE_TEST_SUITE_P(Player, PlayerPounce, ::testing::ValuesIn(kViews), ViewName);
+
+TEST_P(PlayerPounce, AGhostBeatsANearerFruitAndAFruitABall) {
+  struct Case {
+    bool chaser, fruit, ball;
+    int32_t kind;
+  };
+  for (const Case& c : {Case{true, true, true, TargetChaser}, Case{false, true, true, TargetFruit},
+                        Case{false, false, true, TargetPowerBall},
+                        Case{false, false, false, TargetNone}}) {
+    PlayerWorld w(GetParam(), Flat);
+    w.Frame();
+    if (c.chaser) Offer(w, ChaserTargetPoint, 300, 100);
+    if (c.fruit) Offer(w, FruitTargetPoint, 150, 150);
+    if (c.ball) Offer(w, PowerBallTargetPoint, 140, 160);
+    w.Frame();
+    EXPECT_EQ(w.P().targetKind, c.kind);
+    EXPECT_EQ(w.P().showBeam, c.kind != TargetNone);
+    // Every offer is used up by the search.
+    for (const int32_t* point : {ChaserTargetPoint, FruitTargetPoint, PowerBallTargetPoint}) {
+      EXPECT_EQ(point[0], -200);
+      EXPECT_EQ(point[1], -200);
+    }
+  }
+}
+
+TEST_P(PlayerPounce, OnlyPointsInsideTheViewAndAMarginCount) {
+  struct Case {
+    int dx, dy;  // from the view's top-left corner
+    bool counts;
+  };
+  const Case cases[] = {{527, 100, true},  {528, 100, false}, {-15, 100, true}, {-16, 100, false},
+                        {200, -15, true},  {200, -16, false}, {200, 303, true}, {200, 304, false}};
+  PlayerWorld w(GetParam(), Flat);
+  w.Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
+    FruitTargetPoint[0] = CameraX + c.dx;
+    FruitTargetPoint[1] = CameraY + c.dy;
+    w.Frame();
+    EXPECT_EQ(w.P().targetKind, c.counts ? TargetFruit : TargetNone);
+  }
+  // Without a target an action press does nothing.
+  w.Press(KeyX);
+  EXPECT_EQ(w.P().state, PhaseRun);
+}
+
+TEST_P(PlayerPounce, HundredPixelsAtSpeedLevelTwo) {
+  PlayerWorld w(GetParam(), Flat);
+  w.Frame();
+  GrompPlayerKorbTask& p = w.P();
+  const double startX = w.LocalX(), startY = w.LocalY();
+  Offer(w, FruitTargetPoint, CentreX(w) + 100, CentreY(w));
+  w.Press(KeyX);  // frame 0 of the pounce
+  w.Release(KeyX);
+  EXPECT_EQ(p.state, PhasePounce);
+  EXPECT_EQ(p.pounceFrames, 12);
+  EXPECT_EQ(p.pounceKind, TargetFruit);
+  EXPECT_DOUBLE_EQ(p.vx, 8.0);
+  EXPECT_EQ(w.LocalX(), startX + 8);
+  for (int f = 1; f <= 11; ++f) w.Frame();
+  EXPECT_EQ(w.LocalX(), startX + 96);  // 8 pixels in each of frames 0 to 11
+  w.Frame();                           // frame 12: the remaining 4 pixels at once
+  EXPECT_EQ(w.LocalX(), startX + 100);
+  EXPECT_EQ(w.LocalY(), startY);
+  EXPECT_TRUE(PounceArrived);
+  for (int f = 13; f <= 27; ++f) {
+    w.Frame();
+    ASSERT_EQ(p.state, PhasePounce) << f;
+    ASSERT_EQ(w.LocalY(), startY) << f;  // hovering: no gravity
+  }
+  w.Frame();  // frame 28
+  EXPECT_EQ(p.state, PhaseRun);
+  // The pounce ahead left the player one gear up.
+  EXPECT_EQ(p.gear, 1);
+}
+
+TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
+  struct Case {
+    const char* name;
+    bool facingLeft;
+    int gear;
+    double dx, dy;  // the target from the player's centre
+    int wantGear;
+    double wantSpeed;
+    bool wantLeft;
+  };
+  const Case cases[] = {
+      {"ahead at gear 5", false, 5, 60, 0, 6, 5.0, false},
+      {"behind", false, 5, -60, 0, -1, -1.5, true},
+      {"behind, facing left", true, -3, 60, 0, 1, 1.5, false},
+      {"straight above", false, 3, 0.5, -60, 4, 4.2, false},
+      {"ahead, facing left at the top gear", true, -8, -60, 10, -8, -5.8000000000000016, true},
+      {"on the centre itself", false, 2, 0, 0, 3, 3.6000000000000001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    p.speedLevel = 8;
+    w.Frame();
+    p.gear = c.gear;
+    p.speed = c.gear < 0 ? -p.speedTable[-c.gear] : p.speedTable[c.gear];
+    p.flip = c.facingLeft;
+    const double x0 = w.LocalX(), y0 = w.LocalY();
+    Offer(w, FruitTargetPoint, CentreX(w) + c.dx, CentreY(w) + c.dy);
+    w.Press(KeyX);
+    EXPECT_EQ(p.gear, c.wantGear);
+    EXPECT_DOUBLE_EQ(p.speed, c.wantSpeed);
+    EXPECT_EQ(p.flip, c.wantLeft);
+    EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.y));
+    if (c.dx == 0 && c.dy == 0) {
+      // Straight down at the pounce speed, but it arrives at once where it
+      // stands; the press that started it also ends it, as a press in the
+      // hover without a new target does.
+      EXPECT_EQ(p.pounceFrames, 0);
+      EXPECT_EQ(w.LocalX(), x0);
+      EXPECT_EQ(w.LocalY(), y0);
+      EXPECT_EQ(p.state, PhaseRun);
+      EXPECT_EQ(p.airJumpFrames, 19);
+    } else {
+      EXPECT_EQ(p.state, PhasePounce);
+    }
+  }
+}
+
+TEST_P(PlayerPounce, PouncingAgainFromTheHover) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  Offer(w, FruitTargetPoint, CentreX(w) + 40, CentreY(w) - 40);
+  w.Press(KeyX);
+  w.Release(KeyX);
+  w.Frames(8);  // arrived (frames 0 to 6 of flight, the arrival in 7) and hovering
+  ASSERT_TRUE(PounceArrived);
+  // A press with a target: the next frame is the first of a new pounce.
+  Offer(w, ChaserTargetPoint, CentreX(w) + 50, CentreY(w));
+  w.Press(KeyX);
+  w.Release(KeyX);
+  EXPECT_EQ(p.state, PhasePounce);
+  EXPECT_EQ(p.frameCounter, 0);
+  const double x0 = w.LocalX();
+  w.Frame();
+  EXPECT_EQ(p.pounceKind, TargetChaser);
+  EXPECT_DOUBLE_EQ(w.LocalX(), x0 + 8);
+  // A press without a target ends the pounce with 19 frames for a jump in the air.
+  w.Frames(10);
+  ASSERT_TRUE(PounceArrived);
+  w.Press(KeyX);
+  w.Release(KeyX);
+  EXPECT_EQ(p.state, PhaseRun);
+  w.Frames(5);
+  const double yBefore = p.vy;
+  w.Press(KeyZ);
+  EXPECT_LT(p.vy, 0.0);
+  EXPECT_GT(yBefore, 0.0);  // falling before the jump
+}
+
+TEST_P(PlayerPounce, AJumpPressEndsTheFlight) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  Offer(w, FruitTargetPoint, CentreX(w) + 160, CentreY(w) - 60);
+  w.Press(KeyX);
+  w.Release(KeyX);
+  w.Frames(3);
+  const double x0 = w.LocalX(), y0 = w.LocalY();
+  w.Press(KeyZ);  // moves once more, then hands over to the run
+  EXPECT_EQ(p.state, PhaseRun);
+  EXPECT_TRUE(p.bufferedJump);
+  const double x1 = w.LocalX(), y1 = w.LocalY();
+  EXPECT_GT(x1, x0);
+  EXPECT_LT(y1, y0);
+  w.Frame();  // the jump starts in the air
+  EXPECT_FALSE(p.bufferedJump);
+  EXPECT_LT(p.vy, 0.0);
+}
+
+TEST_P(PlayerPounce, AnEatenGhostIsNotSnappedTo) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  const double tx = CentreX(w) + 76, ty = CentreY(w) - 4;
+  Offer(w, ChaserTargetPoint, tx, ty);
+  w.Press(KeyX);
+  w.Release(KeyX);
+  ASSERT_EQ(p.pounceFrames, 9);
+  w.Frames(5);
+  GhostJustEaten = true;  // the ghost came to the player during the flight
+  w.Frames(4);            // frame 9: the arrival
+  EXPECT_FALSE(GhostJustEaten);
+  EXPECT_NE(CentreX(w), tx);  // left where the flight took it
+  EXPECT_TRUE(PounceArrived);
+  // While running, an eaten ghost starts the hover at once, after an earlier
+  // pounce for 16 frames.
+  w.Frames(16);
+  ASSERT_EQ(p.state, PhaseRun);
+  w.Frames(3);
+  const double y0 = w.LocalY();
+  GhostJustEaten = true;
+  w.Frame();
+  EXPECT_EQ(p.state, PhasePounce);
+  EXPECT_FALSE(GhostJustEaten);
+  EXPECT_EQ(w.LocalY(), y0);
+  w.Frames(15);
+  EXPECT_EQ(p.state, PhasePounce);
+  w.Frame();
+  EXPECT_EQ(p.state, PhaseRun);
+}
+
+TEST_P(PlayerPounce, TargetRangeGrowsWithTheSpeedLevel) {
+  PlayerWorld w(GetParam(), Flat);
+  for (const auto& [level, range] : {std::pair{2, 80}, {10, 112}, {13, 124}, {14, 128}, {20, 128}}) {
+    w.P().speedLevel = level;
+    w.Frame();
+    EXPECT_EQ(TargetRange, range) << level;
+  }
+}
+
+TEST_P(PlayerPounce, TheBeamPointsAtTheTarget) {
+  PlayerWorld w(GetParam(), Flat);
+  w.Frames(40);  // past the fade-in
+  Offer(w, FruitTargetPoint, CentreX(w) + 120, CentreY(w));
+  w.Frame();
+  ASSERT_TRUE(w.P().showBeam);
+  // Along the line to the target the additive white lifts the background;
+  // beyond 80 % of the way nothing is drawn.
+  const int sx = static_cast<int>(std::trunc(w.P().x)) - CameraX + 24;
+  const int sy = static_cast<int>(std::trunc(w.P().y)) - CameraY + 24;
+  Offer(w, FruitTargetPoint, CentreX(w) + 120, CentreY(w));
+  w.Frame();
+  const uint32_t lit = w.game.ScreenPixel(sx + 60, sy);
+  const uint32_t past = w.game.ScreenPixel(sx + 110, sy);
+  auto sum = [](uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255); };
+  EXPECT_GT(sum(lit), sum(past) + 60);
+  w.game.SaveScreen("pounce_beam_" + std::string(GetParam().name));
+}
+
+}  // namespace
+}  // namespace player_test

@@ -1,0 +1,84 @@
+// Placeholder sprites of the dot and fruit rows, in the common sheet:
+//   (0, 432)        the dot, a small yellow pellet in a 16 x 32 cell
+//   (16 f, 432)     fruit f = 1..6, each its own colour and shape, numbered
+//   (64, 464) and (88, 464)    the speed-up item's two blinking cells, "UP"
+//   (240, 464) and (264, 464)  the train-slow item's two cells, "SL"
+// Items are drawn centred on their position, so each picture sits in the
+// middle of its cell.
+#include <string>
+
+#include "tools/canvas.h"
+#include "tools/datagen.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr int kRowY = 432;
+constexpr int kItemW = 16, kItemH = 32;
+constexpr int kSpecialY = 464, kSpecialSize = 24;
+
+struct FruitLook {
+  uint32_t skin, shine, stalk;
+  bool tall;  // an upright oval rather than a round fruit
+};
+
+constexpr FruitLook kFruits[6] = {
+    {Rgb(220, 30, 40), Rgb(255, 170, 170), Rgb(60, 140, 40), false},    // 1 cherry red
+    {Rgb(255, 150, 20), Rgb(255, 220, 150), Rgb(60, 140, 40), false},   // 2 orange
+    {Rgb(250, 220, 40), Rgb(255, 250, 190), Rgb(120, 90, 30), true},    // 3 lemon
+    {Rgb(140, 60, 200), Rgb(220, 180, 250), Rgb(60, 140, 40), false},   // 4 plum
+    {Rgb(110, 200, 60), Rgb(210, 250, 180), Rgb(120, 90, 30), true},    // 5 pear
+    {Rgb(240, 110, 160), Rgb(255, 210, 230), Rgb(60, 140, 40), false},  // 6 peach
+};
+
+void DrawDot(Canvas& c) {
+  const double cx = kItemW / 2.0, cy = kRowY + kItemH / 2.0;
+  c.Disc(cx, cy, 4.0, Rgb(150, 110, 20));
+  c.Disc(cx, cy, 3.0, Rgb(255, 230, 120));
+}
+
+void DrawFruit(Canvas& c, int f) {
+  const FruitLook& look = kFruits[f - 1];
+  const int ox = kItemW * f;
+  const double cx = ox + kItemW / 2.0, cy = kRowY + kItemH / 2.0 + 2;
+  c.Line(ox + 8, kRowY + 6, ox + 10, kRowY + 11, look.stalk);
+  c.FillRect(ox + 10, kRowY + 6, 3, 2, look.stalk);
+  if (look.tall) {
+    c.Disc(cx, cy - 3, 5.5, look.skin);
+    c.Disc(cx, cy + 2, 6.5, look.skin);
+  } else {
+    c.Disc(cx, cy, 7.0, look.skin);
+  }
+  c.Disc(cx - 3, cy - 3, 1.6, look.shine);
+  c.Text(ox + 5, kRowY + 25, std::to_string(f), Rgb(30, 30, 30));
+}
+
+// A round badge with an arrow (up for speed-up, down for train-slow); the
+// second cell of each is a brighter copy, so the item blinks.
+void DrawSpecial(Canvas& c, int x, bool up, bool bright, const char* label) {
+  const uint32_t rim = up ? Rgb(20, 90, 200) : Rgb(150, 40, 160);
+  const uint32_t fill = bright ? (up ? Rgb(150, 220, 255) : Rgb(250, 170, 250))
+                               : (up ? Rgb(60, 150, 240) : Rgb(200, 90, 210));
+  const double mid = kSpecialSize / 2.0;
+  c.Disc(x + mid, kSpecialY + mid, 11.5, rim);
+  c.Disc(x + mid, kSpecialY + mid, 10.0, fill);
+  for (int i = 0; i < 5; ++i) {
+    const int row = up ? kSpecialY + 4 + i : kSpecialY + 19 - i;
+    c.FillRect(x + 12 - i, row, 1 + 2 * i, 1, kWhite);
+  }
+  c.Text(x + 6, kSpecialY + 10, label, kBlack);
+}
+
+}  // namespace
+
+void DrawCommonRows(Canvas& common) {
+  DrawDot(common);
+  for (int f = 1; f <= 6; ++f) DrawFruit(common, f);
+  DrawSpecial(common, 64, true, false, "UP");
+  DrawSpecial(common, 88, true, true, "UP");
+  DrawSpecial(common, 240, false, false, "SL");
+  DrawSpecial(common, 264, false, true, "SL");
+}
+
+}  // namespace datagen
