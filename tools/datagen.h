@@ -32,6 +32,6 @@ class Canvas;
 void DrawTitleScreens(Canvas& title);    // sheet_title.cpp: title menu, records, pause
 void DrawCommonScreens(Canvas& common);  // sheet_common_screens.cpp: ready prompt and screens
 void DrawCommonActors(Canvas& common);   // sheet_common_actors.cpp: the player and the actors
-void DrawCommonRows(Canvas& common);     // sheet_common_rows.cpp: dots, fruits, special items
+void DrawCommonItems(Canvas& common);    // sheet_common_items.cpp: rows, special items, balls
 
 }  // namespace datagen

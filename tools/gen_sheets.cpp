@@ -22,7 +22,7 @@ constexpr int kTitleSheetHeight = 256;
 void DrawCommonSheet(Canvas& sheet) {
   DrawCommonScreens(sheet);
   DrawCommonActors(sheet);
-  DrawCommonRows(sheet);
+  DrawCommonItems(sheet);
 }
 
 void DrawTitleSheet(Canvas& sheet) { DrawTitleScreens(sheet); }

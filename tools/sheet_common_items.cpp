@@ -1,8 +1,10 @@
-// Placeholder sprites of the dot and fruit rows, in the common sheet:
+// Placeholder sprites of the items the player collects, in the common sheet:
 //   (0, 432)        the dot, a small yellow pellet in a 16 x 32 cell
 //   (16 f, 432)     fruit f = 1..6, each its own colour and shape, numbered
 //   (64, 464) and (88, 464)    the speed-up item's two blinking cells, "UP"
 //   (240, 464) and (264, 464)  the train-slow item's two cells, "SL"
+//   (288, 448) and (288, 480)  the power ball's two 64 x 32 cells, "POWER"
+//   (240, 488) and (264, 488)  the 1UP ball's two 24 x 24 cells, "1UP"
 // Items are drawn centred on their position, so each picture sits in the
 // middle of its cell.
 #include <string>
@@ -70,15 +72,36 @@ void DrawSpecial(Canvas& c, int x, bool up, bool bright, const char* label) {
   c.Text(x + 6, kSpecialY + 10, label, kBlack);
 }
 
+// A glowing orb with the word on it; the second cell is brighter, so it blinks.
+void DrawPowerBall(Canvas& c, int y, bool bright) {
+  const int x = 288;
+  c.Disc(x + 32.0, y + 16.0, 15.5, bright ? Argb(150, 255, 120, 230) : Argb(110, 230, 80, 200));
+  c.Disc(x + 32.0, y + 16.0, 12.0, bright ? Rgb(255, 150, 240) : Rgb(220, 90, 200));
+  c.Disc(x + 28.0, y + 12.0, 3.0, Rgb(255, 230, 255));
+  c.Text(x + 32 - Canvas::TextWidth("POWER") / 2, y + 24, "POWER",
+         bright ? kWhite : Rgb(60, 0, 50));
+}
+
+void DrawOneUpBall(Canvas& c, int x, bool bright) {
+  const int y = 488;
+  c.Disc(x + 12.0, y + 12.0, 11.0, Rgb(20, 120, 40));
+  c.Disc(x + 12.0, y + 12.0, 9.5, bright ? Rgb(140, 255, 140) : Rgb(60, 200, 80));
+  c.Text(x + 12 - Canvas::TextWidth("1UP") / 2, y + 9, "1UP", kBlack);
+}
+
 }  // namespace
 
-void DrawCommonRows(Canvas& common) {
+void DrawCommonItems(Canvas& common) {
   DrawDot(common);
   for (int f = 1; f <= 6; ++f) DrawFruit(common, f);
   DrawSpecial(common, 64, true, false, "UP");
   DrawSpecial(common, 88, true, true, "UP");
   DrawSpecial(common, 240, false, false, "SL");
   DrawSpecial(common, 264, false, true, "SL");
+  DrawPowerBall(common, 448, false);
+  DrawPowerBall(common, 480, true);
+  DrawOneUpBall(common, 240, false);
+  DrawOneUpBall(common, 264, true);
 }
 
 }  // namespace datagen
