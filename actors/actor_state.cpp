@@ -26,6 +26,7 @@ int32_t TrainSlowTimer = 0;
 int32_t ChaserCount = 0;
 int32_t GhostChain = 0;
 int32_t ChaserTargetIndex = -1;
+int32_t GhostCount = 0;
 int32_t NextBonusItem = 0;
 int32_t GoalProgress = GoalNone;
 int32_t GoalPoint[2] = {0, 0};
@@ -57,6 +58,7 @@ void ResetActorProgramState() {
     TrainCarTrailIndex[k] = 0;
   }
   ChaserTargetIndex = -1;
+  GhostCount = 0;
   NextBonusItem = 0;
   GoalProgress = GoalNone;
   GoalPoint[0] = GoalPoint[1] = 0;

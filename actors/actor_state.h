@@ -39,6 +39,8 @@ extern int32_t ChaserCount;     // chaser ghosts made and not yet eaten, cut off
 extern int32_t GhostChain;      // ghosts eaten in this power mode: the score multiplier
 extern int32_t ChaserTargetIndex;  // car index of the ghost in ChaserTargetPoint
 
+extern int32_t GhostCount;  // flying ghosts in existence: at most 3 act at a time
+
 // ---- rows ----
 extern int32_t NextBonusItem;  // what the next finished row's last slot becomes
 

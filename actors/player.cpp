@@ -9,6 +9,8 @@
 #include "actors/actor_state.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
+#include "screens/speedometer.h"
+#include "screens/status_display.h"
 #include "shell/input.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
@@ -90,15 +92,17 @@ void GrompPlayerKorbTask::Update() {
   PounceArrived = false;
   if (state != PhasePounce && state != PhaseGoal) vx = 0;
   if (state == PhaseStart) {
-    // TODO(hud): at a next stage the teardown has deleted the speed gauge and the status
-    // display; make a new one of each here (when SpeedometerAlive / StatusDispAlive is clear)
-    // once those tasks exist. This update goes on as a PhaseRun update.
+    // At a next stage the teardown deleted the speed gauge and the status
+    // display: they are made again here (a new game's scene build has made
+    // them already).
+    EnsureSpeedometer();
+    EnsureStatusDisplay();
     state = PhaseRun;
   }
   ReadJumpButton();
   // Power mode keeps the player invincible; one frame is taken off at the end of each update.
   if (PowerMode && state != PhaseGoal) invincibleFrames = std::max(invincibleFrames, 2);
-  // TODO(miss): the damage check (an enemy or hazard record starts PhaseMiss).
+  CheckDamage();
   showBeam = false;
   if (state == PhaseRun) {
     drawLayer = kDrawLayer;
@@ -116,10 +120,10 @@ void GrompPlayerKorbTask::Update() {
       UpdateSqueezed();
       break;
     case PhaseGoal:
-      // TODO(goal): the walk into the goal door.
+      UpdateGoal();
       break;
     case PhaseMiss:
-      // TODO(miss): the first miss update and the reappearance at miss frame 180.
+      UpdateMiss();
       break;
     default:
       break;
@@ -151,8 +155,7 @@ void GrompPlayerKorbTask::UpdateRun() {
   FaceAndCountSteps();
   vx += speed;
   if (hp > 0) MoveThroughMap();
-  // TODO(goal): in power mode, with the goal door touched (GoalProgress 1), the goal bonus and
-  // the switch to PhaseGoal.
+  EnterGoal();
 }
 
 void GrompPlayerKorbTask::ReadDirections() {
@@ -300,12 +303,6 @@ void GrompPlayerKorbTask::Publish() const {
   PlayerSpeed = speed;
   PlayerTopSpeed = speedTable[SpeedLevel];
   PlayerTargetKind = targetKind;
-}
-
-void GrompPlayerKorbTask::FrozenUpdate() {
-  // TODO(miss): in PhaseMiss, with time left and not paused, the frozen miss sequence (spin,
-  // shrink, then the revive circles or the game-over screen) runs here instead.
-  Character::FrozenUpdate();
 }
 
 void GrompPlayerKorbTask::Draw() {

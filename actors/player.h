@@ -104,6 +104,12 @@ class GrompPlayerKorbTask : public Character {
   void ChooseOverlayCell();
   void Publish() const;
 
+  // player_miss.cpp
+  void CheckDamage();
+  void UpdateMiss();
+  void EnterGoal();
+  void UpdateGoal();
+
   // player_pounce.cpp
   bool ActionPressed() const;
   void StartPounce();

@@ -185,6 +185,14 @@ void GrompPlayerKorbTask::UpdateSqueezed() {
   }
   y += vy;
   mapHits = ViewPointTile(px, Trunc(y) + height - CameraY);
+  // Pushed down with solid ground all the way, the player would pass the
+  // map's last row, find the repeated bottom row under it for another 1200
+  // pixels and then fall for ever: it stops on the map's bottom edge instead.
+  const int mapBottom = LiveMap().heightTiles * kTileSize;
+  if (vy > 0 && y + height > mapBottom) {
+    y = mapBottom - height;
+    mapHits = 0;
+  }
   if (mapHits == 0) {
     vx = 0;
     vy = 0;

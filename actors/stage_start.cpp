@@ -5,22 +5,25 @@
 
 #include "actors/achievements.h"
 #include "actors/actor_state.h"
+#include "actors/chaser_ghost.h"
+#include "actors/fruit_spawner.h"
+#include "actors/fruits.h"
+#include "actors/ghost_generator.h"
+#include "actors/hazard_strip.h"
 #include "actors/player.h"
+#include "actors/power_ball.h"
+#include "actors/train.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
+#include "screens/scroll_sign.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-// Row layouts (the rows' RowLayout values).
-constexpr int kLayoutRow = 0;
-constexpr int kLayoutDiagonal = 1;
-constexpr int kLayoutRowThenUp = 3;
-constexpr int kLayoutUpThenRow = 4;
 // A fruit argument above 99 makes a row the goal row.
 constexpr int kGoalRowFruit = 100;
-// The first bonus item of a game: a speed-up item (the rows' FruitItemSpeedUp).
-constexpr int32_t kFirstBonusItem = 3;
+// The first bonus item of a game.
+constexpr int32_t kFirstBonusItem = FruitItemSpeedUp;
 
 constexpr int kOneUpBallX = 408;
 constexpr int kOneUpBallY = 200;
@@ -64,63 +67,63 @@ constexpr ChunkEntry GeneratorOf(int type) {
   return {.actor = StageActor::Generator, .type = type};
 }
 constexpr ChunkEntry StripAt(int dx, int width) {
-  return {.actor = StageActor::Strip, .dx = dx, .y = kStripY, .width = width};
+  return {.actor = StageActor::Strip, .dx = dx, .y = kHazardStripY, .width = width};
 }
 constexpr ChunkEntry PowerBallAt(int dx, int y) {
   return {.actor = StageActor::PowerBall, .dx = dx, .y = y};
 }
 
 constexpr ChunkEntry kKind2[] = {
-    SpawnerAt(224, 160, 360, 184, kLayoutRowThenUp, 10, 5),
-    SpawnerAt(912, 160, 976, 88, kLayoutRow, 5, 0),
+    SpawnerAt(224, 160, 360, 184, RowLayoutRowThenUp, 10, 5),
+    SpawnerAt(912, 160, 976, 88, RowLayoutRow, 5, 0),
     GeneratorOf(0),
     StripAt(976, 128),
 };
 constexpr ChunkEntry kKind3[] = {
-    RowAt(240, 168, kLayoutRow, 7),
-    SpawnerAt(592, 160, 728, 88, kLayoutRow, 10, 0),
+    RowAt(240, 168, RowLayoutRow, 7),
+    SpawnerAt(592, 160, 728, 88, RowLayoutRow, 10, 0),
     GeneratorOf(1),
 };
 constexpr ChunkEntry kKind4[] = {
-    RowAt(176, 88, kLayoutRow, 6),
-    SpawnerAt(560, 160, 656, 168, kLayoutUpThenRow, 6, 3),
+    RowAt(176, 88, RowLayoutRow, 6),
+    SpawnerAt(560, 160, 656, 168, RowLayoutUpThenRow, 6, 3),
     GeneratorOf(2),
     StripAt(96, 320),
     StripAt(752, 320),
 };
 constexpr ChunkEntry kKind5[] = {
-    RowAt(520, 24, kLayoutRow, 5),
-    SpawnerAt(32, 160, 176, 136, kLayoutUpThenRow, 6, 3),
-    SpawnerAt(672, 144, 832, 136, kLayoutUpThenRow, 6, 3),
+    RowAt(520, 24, RowLayoutRow, 5),
+    SpawnerAt(32, 160, 176, 136, RowLayoutUpThenRow, 6, 3),
+    SpawnerAt(672, 144, 832, 136, RowLayoutUpThenRow, 6, 3),
     GeneratorOf(2),
 };
 constexpr ChunkEntry kKind6[] = {
-    SpawnerAt(32, 160, 144, 48, kLayoutRow, 9, 0),
-    SpawnerAt(512, 160, 624, 176, kLayoutRow, 9, 0),
-    RowAt(240, 176, kLayoutRow, 5),
-    RowAt(688, 48, kLayoutRow, 5),
+    SpawnerAt(32, 160, 144, 48, RowLayoutRow, 9, 0),
+    SpawnerAt(512, 160, 624, 176, RowLayoutRow, 9, 0),
+    RowAt(240, 176, RowLayoutRow, 5),
+    RowAt(688, 48, RowLayoutRow, 5),
     StripAt(160, 320),
     StripAt(560, 336),
     GeneratorOf(0),
 };
 constexpr ChunkEntry kKind7[] = {
-    RowAt(512, 40, kLayoutRow, 5),
-    SpawnerAt(16, 160, 128, 104, kLayoutRow, 5, 0),
-    SpawnerAt(784, 160, 880, 72, kLayoutRow, 7, 0),
+    RowAt(512, 40, RowLayoutRow, 5),
+    SpawnerAt(16, 160, 128, 104, RowLayoutRow, 5, 0),
+    SpawnerAt(784, 160, 880, 72, RowLayoutRow, 7, 0),
     StripAt(848, 96),
     GeneratorOf(3),
 };
 // No ghost generator.
 constexpr ChunkEntry kKind8[] = {
-    RowAt(264, 184, kLayoutRow, 10),
-    RowAt(728, 184, kLayoutRow, 9),
+    RowAt(264, 184, RowLayoutRow, 10),
+    RowAt(728, 184, RowLayoutRow, 9),
     StripAt(208, 384),
     StripAt(640, 384),
 };
 // The goal chunk: a diagonal goal row of five rising to the right, and the
 // power ball one diagonal step beyond its last item.
 constexpr ChunkEntry kGoalKind[] = {
-    GoalRowAt(240, 160, kLayoutDiagonal, 5),
+    GoalRowAt(240, 160, RowLayoutDiagonal, 5),
     PowerBallAt(400, 80),
 };
 
@@ -152,30 +155,24 @@ std::span<const ChunkEntry> ChunkTable(int kind) {
 void CreateStageObject(const StageObject& o) {
   switch (o.actor) {
     case StageActor::Row:
-      // Zero-filled VexoFruitsTask(o.x, o.y, o.fruit, o.layout, o.count,
-      // refill nullptr, bend 0): group 8. Created here once the rows exist.
+      new VexoFruitsTask(o.x, o.y, o.fruit, o.layout, o.count, nullptr, 0);
       break;
     case StageActor::Spawner:
-      // VexoCactusFruitsSetTask(o.x, o.y, o.rowX, o.rowY, o.fruit, o.layout,
-      // o.count, o.bend): group 3. Created here once the spawners exist.
+      new VexoCactusFruitsSetTask(o.x, o.y, o.rowX, o.rowY, o.fruit, o.layout, o.count, o.bend);
       break;
     case StageActor::Generator:
-      // VexoGhostGenerateTask(o.spanFrom, o.spanTo, o.type,
-      // kGeneratorGhostSpeed): group 8; its constructor draws 5 (types 0, 2)
-      // or 6 (types 1, 3) random numbers from the reseeded generator.
-      // Created here once the ghost generators exist.
+      // Its constructor draws 5 (types 0, 2) or 6 (types 1, 3) random numbers
+      // from the reseeded generator.
+      new VexoGhostGenerateTask(o.spanFrom, o.spanTo, o.type, kGeneratorGhostSpeed);
       break;
     case StageActor::Strip:
-      // Zero-filled OnlyCollisionTask(o.x, o.width) at y 226: group 6.
-      // Created here once the hazard strips exist.
+      new OnlyCollisionTask(o.x, o.width);
       break;
     case StageActor::PowerBall:
-      // VexoPowerBallTask power ball at (o.x, o.y): isOneUp 0, circle radius
-      // 14, group 3. Created here once the balls exist.
+      new VexoPowerBallTask(o.x, o.y, false);
       break;
     case StageActor::OneUpBall:
-      // VexoPowerBallTask 1UP ball at (o.x, o.y): isOneUp 1, circle radius 10,
-      // group 3. Created here once the balls exist.
+      new VexoPowerBallTask(o.x, o.y, true);
       break;
   }
 }
@@ -277,18 +274,15 @@ void StageStartTask::PopulateStage() {
   // the call gives null until the player is part of the game).
   CreatePlayerTask();
 
-  // VexoScrollControlTask: Character(-1, 0, 0), then y 48, width 64, height
-  // 32, graph CommonSheet, idleFrames 280, showTimer 0, remembered camera x 0,
-  // remembered power mode PowerMode; draw layer 18, group 8. Created here once
-  // the scroll sign exists.
+  // The scroll-direction sign: in this task's group, behind it, so its first
+  // update comes in this frame.
+  new VexoScrollControlTask();
 
   new VexoAchievementsUnlockTask();
 
-  // VexoTrainTask: Character(-1, 0, 0) placed at (CameraX + 48, 144), mode
-  // TrainWaiting, heading SnapAngle16(pi / 2), all 612 trail points at
-  // (CameraX + 48, 144), every other field 0; draw layer 0, group 9. With it
-  // TrainCarTrailIndex[0] := 0 and GhostChain := 0. Created here once the
-  // ghost train exists.
+  // Waiting at (CameraX + 48, 144); it also sets TrainCarTrailIndex[0] and
+  // GhostChain to 0.
+  CreateTrainTask();
 
   // Every threshold reached since the last payout is paid now, also when the
   // score reached it several stages ago.
@@ -311,10 +305,11 @@ void StageStartTask::PopulateStage() {
 }
 
 void StageStartTask::CreateFirstCars() {
-  // FirstCarCount(SpeedLevel) times VexoChaserGhostTask(trunc(x), trunc(y),
-  // ChaserInTrain), that is at (0, 0): each takes the next car index and
-  // starts on that car's point, so the cars appear in the train at once;
-  // group 4. Created here once the chaser ghosts exist.
+  // Each takes the next car index and starts on that car's point, so the cars
+  // appear in the train at once.
+  const int cars = FirstCarCount(SpeedLevel);
+  for (int i = 0; i < cars; ++i)
+    new VexoChaserGhostTask(static_cast<int>(x), static_cast<int>(y), ChaserInTrain);
 }
 
 void CreateStageStartTask() { new StageStartTask(); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "actors/hazard_strip.h"
 #include "shell/task.h"
 
 class StageStartTask : public Character {
@@ -66,7 +67,6 @@ struct StageObject {
 };
 
 // Constant values of some classes, stated once.
-constexpr int kStripY = 226;
 constexpr int kGeneratorSpanBefore = 128;  // a generator spans x0 - 128 .. x0 + 1024
 constexpr int kGeneratorSpanAfter = 1024;
 constexpr double kGeneratorGhostSpeed = 1.5;

@@ -122,3 +122,9 @@ void GrompPauseMenuTask::Draw() {
 }
 
 void OpenPauseMenu() { new GrompPauseMenuTask(); }
+
+void EndPauseMenu() {
+  for (int32_t i = 0; i < TaskCount[GroupGeneral]; ++i)
+    if (auto* menu = dynamic_cast<GrompPauseMenuTask*>(TaskList[GroupGeneral][i]))
+      menu->dead = true;
+}

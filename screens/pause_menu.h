@@ -47,3 +47,6 @@ class GrompPauseMenuTask : public Character {
 // Creates the pause menu; the frame loop calls it when the pause opens (it
 // has already set Paused and FreezeFlag).
 void OpenPauseMenu();
+// Ends any pause menu at once: it is no longer drawn and the next sweep
+// deletes it. For a screen that takes over while it ends the pause itself.
+void EndPauseMenu();

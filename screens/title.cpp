@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "screens/options.h"
 #include "shell/input.h"
 #include "shell/save.h"
 #include "shell/sheets.h"
@@ -113,11 +114,12 @@ void VexoTitleScreenTask::UpdateMenu() {
 
   const int32_t item = escape ? TitleExit : cursor;
   if (item == TitleOptions) {
-    // The option settings open here once they exist: hide the cursor, reset
-    // frameCounter, create `new OptionSettingTask(&optionsDone)` (it sets
-    // optionsDone to 1 when it closes), PlaySe(SeFruits) and go to
-    // TitlePhaseOptions. Until then choosing OPTIONS does nothing and the menu
-    // stays usable.
+    // The option menu sets optionsDone to 1 when it has closed.
+    cursorAlpha = 0;
+    frameCounter = 0;
+    new OptionSettingTask(&optionsDone);
+    PlaySe(SeFruits);
+    state = TitlePhaseOptions;
     return;
   }
   cursor = item;

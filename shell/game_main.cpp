@@ -12,6 +12,8 @@
 #include "map/solid_rects.h"
 #include "platform/platform.h"
 #include "screens/pause_menu.h"
+#include "screens/speedometer.h"
+#include "screens/status_display.h"
 #include "shell/collision.h"
 #include "shell/input.h"
 #include "shell/save.h"
@@ -179,4 +181,6 @@ void ResetProgramState() {
   ResetSoundState();
   ResetSheetState();
   ResetActorProgramState();
+  ResetHudState();
+  ResetSpeedometerState();
 }

@@ -8,6 +8,8 @@
 #include "map/map_query.h"
 #include "platform/platform.h"
 #include "screens/ready.h"
+#include "screens/speedometer.h"
+#include "screens/status_display.h"
 #include "screens/title.h"
 #include "shell/effects.h"
 #include "shell/save.h"
@@ -65,9 +67,10 @@ void BuildStageScene(int request) {
   BuildStage(chunks[0], chunks[1], chunks[2], chunks[3], chunks[4]);
   RequestedScene = SceneStay;
   if (request == SceneNewGame) {
-    // The world waits frozen for the ready prompt. (The speed gauge and the
-    // status display are created here once they exist.)
+    // The world waits frozen for the ready prompt.
     CreateReadyTask();
+    EnsureSpeedometer();
+    EnsureStatusDisplay();
     Pausable = false;
     TimerRunning = false;
     FreezeFlag = true;

@@ -23,9 +23,13 @@ void DrawCommonSheet(Canvas& sheet) {
   DrawCommonScreens(sheet);
   DrawCommonActors(sheet);
   DrawCommonItems(sheet);
+  DrawGaugeAndSign(sheet);
 }
 
-void DrawTitleSheet(Canvas& sheet) { DrawTitleScreens(sheet); }
+void DrawTitleSheet(Canvas& sheet) {
+  DrawTitleScreens(sheet);
+  DrawOptionScreens(sheet);
+}
 
 }  // namespace
 

@@ -12,6 +12,16 @@
 //   row 192  the power-mode overlay trailing behind the player: "O0" the
 //            steady glow, "O1".."O3" the puffs after a jump
 // and at (352, 480) the 32 x 32 yellow revive circle.
+//
+// The chaser ghosts of the train are domed ghosts with a pointed hem, 48 x 48,
+// labelled like the player's cells:
+//   (384, 0) "G0", (384, 48) "G1"  a ghost in the train, pink, the hem's
+//                                  teeth moved between the two; G0 is also
+//                                  the ready prompt's still ghost
+//   (432, 0) "F0", (432, 48) "F1"  frightened: deep blue and pale blue, a
+//                                  wavy mouth
+//   (336, 48) "J"                  joining the train: violet
+//   (240, 0) "LV"                  cut off and leaving: grey, looking up
 #include <string>
 
 #include "tools/canvas.h"
@@ -118,6 +128,61 @@ void DrawReviveCircle(Canvas& c) {
   c.Disc(kReviveX + mid - 4, kReviveY + mid - 4, 4.0, Rgb(255, 250, 190));
 }
 
+struct GhostLook {
+  int x, y;  // the cell's top-left corner
+  const char* label;
+  uint32_t body, outline, labelColour;
+  int hemShift;     // the hem's teeth moved this far to the right
+  bool frightened;  // small eyes and a wavy mouth instead of looking eyes
+  int lookY;        // the pupils' offset downwards (negative: looking up)
+};
+
+constexpr GhostLook kGhostLooks[] = {
+    {384, 0, "G0", Rgb(236, 72, 120), Rgb(80, 16, 44), Rgb(80, 16, 44), 0, false, 0},
+    {384, 48, "G1", Rgb(236, 72, 120), Rgb(80, 16, 44), Rgb(80, 16, 44), 4, false, 0},
+    {432, 0, "F0", Rgb(40, 56, 200), Rgb(12, 16, 80), Rgb(12, 16, 80), 0, true, 0},
+    {432, 48, "F1", Rgb(150, 176, 255), Rgb(40, 56, 160), Rgb(20, 24, 90), 4, true, 0},
+    {336, 48, "J", Rgb(168, 104, 232), Rgb(60, 24, 100), Rgb(60, 24, 100), 0, false, 0},
+    {240, 0, "LV", Rgb(150, 150, 162), Rgb(56, 56, 66), Rgb(40, 40, 48), 2, false, -3},
+};
+
+// A dome, a straight body and a hem of four pointed teeth, 44 pixels tall,
+// with its top-left at (x, y).
+void GhostBody(Canvas& c, int x, int y, int hemShift, uint32_t argb) {
+  c.Disc(x + 24.0, y + 20.0, 16.0, argb);
+  c.FillRect(x + 8, y + 20, 32, 16, argb);
+  for (int i = 0; i < 32; ++i) {
+    const int t = (i + hemShift) % 8;
+    const int depth = t < 4 ? t : 7 - t;  // 0, 1, 2, 3, 3, 2, 1, 0
+    c.FillRect(x + 8 + i, y + 36, 1, 1 + 2 * depth, argb);
+  }
+}
+
+void DrawChaserGhost(Canvas& c, const GhostLook& g) {
+  c.FillRect(g.x, g.y, kCell, kCell, kClear);
+  const int x = g.x, y = g.y + 2;
+  static constexpr int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& s : kShifts) GhostBody(c, x + s[0], y + s[1], g.hemShift, g.outline);
+  GhostBody(c, x, y, g.hemShift, g.body);
+  if (g.frightened) {
+    for (int eyeX : {18, 30}) c.FillRect(x + eyeX, y + 16, 3, 4, Rgb(250, 230, 200));
+    for (int i = 0; i < 20; ++i)
+      c.FillRect(x + 14 + i, y + 27 + (i / 3) % 2, 1, 1, Rgb(250, 230, 200));
+  } else {
+    for (int eyeX : {17, 30}) {
+      c.Disc(x + eyeX + 0.5, y + 18.5, 4.5, Rgb(248, 248, 248));
+      c.Disc(x + eyeX + 0.5, y + 21.5, 4.5, Rgb(248, 248, 248));
+      c.Disc(x + eyeX + 2.0, y + 21.0 + g.lookY, 2.5, Rgb(28, 36, 150));
+    }
+  }
+  c.Text(g.x + 1, g.y + 1, g.label, g.labelColour);
+}
+
+// Every cell the chaser ghosts draw. The ready prompt shows "G0" as its ghost.
+void DrawChaserGhosts(Canvas& common) {
+  for (const GhostLook& look : kGhostLooks) DrawChaserGhost(common, look);
+}
+
 }  // namespace
 
 void DrawCommonActors(Canvas& common) {
@@ -133,6 +198,7 @@ void DrawCommonActors(Canvas& common) {
   }
   for (int i = 0; i < 4; ++i) DrawOverlay(common, i);
   DrawReviveCircle(common);
+  DrawChaserGhosts(common);
 }
 
 }  // namespace datagen

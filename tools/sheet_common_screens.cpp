@@ -10,7 +10,6 @@ namespace datagen {
 
 namespace {
 
-constexpr int kCell = 48;
 constexpr int kGhostCellX = 384;
 constexpr int kGhostCellY = 0;
 
@@ -46,8 +45,100 @@ void DrawGhost(Canvas& c, int x, int y) {
   }
 }
 
+// ---- the status display, the results and the game-over screen ----
+// Labels in a tiny 3 x 5 font with a dark shadow, so that they read over the
+// stage: "TIME" (48, 496), "STAGE" (72, 496), "SCORE" (48, 504); the boxed
+// labels "NEW RECORD" (64, 488) and "RANDOM" (112, 488); the icons 16 x 16: a
+// life, the player's orange ball marked "1P" (32, 464); a chaser ghost, pink
+// (112, 496), and frightened, blue (96, 496), each marked "G". The time label
+// keeps its last four columns clear: the time digits start over them.
+
+constexpr uint32_t kHudText = Rgb(255, 222, 96);
+constexpr uint32_t kHudShadow = Rgb(56, 28, 0);
+constexpr int kTinyAdvance = 4;  // 3 pixels and a gap
+
+// Rows of the tiny glyphs, "#" set; only the letters the labels use.
+struct TinyGlyph {
+  char ch;
+  const char* rows[5];
+};
+constexpr TinyGlyph kTinyGlyphs[] = {
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'C', {"###", "#..", "#..", "#..", "###"}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##."}}, {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'G', {"###", "#..", "#.#", "#.#", "###"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'M', {"#.#", "###", "#.#", "#.#", "#.#"}}, {'N', {"###", "#.#", "#.#", "#.#", "#.#"}},
+    {'O', {"###", "#.#", "#.#", "#.#", "###"}}, {'P', {"###", "#.#", "###", "#..", "#.."}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'S', {"###", "#..", "###", "..#", "###"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'W', {"#.#", "#.#", "#.#", "###", "#.#"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
+};
+
+void TinyText(Canvas& c, int x, int y, std::string_view text, uint32_t argb) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    for (const TinyGlyph& g : kTinyGlyphs) {
+      if (g.ch != text[k]) continue;
+      for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+          if (g.rows[row][col] == '#')
+            c.Set(x + static_cast<int>(k) * kTinyAdvance + col, y + row, argb);
+    }
+  }
+}
+
+int TinyWidth(std::string_view text) { return static_cast<int>(text.size()) * kTinyAdvance - 1; }
+
+// A bar label: the text one pixel in from the left, rows 1..5, shadow below right.
+void HudLabel(Canvas& c, int x, int y, std::string_view text) {
+  TinyText(c, x + 2, y + 2, text, kHudShadow);
+  TinyText(c, x + 1, y + 1, text, kHudText);
+}
+
+// A 48 x 8 box with a frame and the text centred in it.
+void HudBoxLabel(Canvas& c, int x, int y, std::string_view text, uint32_t fill, uint32_t frame,
+                 uint32_t ink) {
+  c.FillRect(x, y, 48, 8, fill);
+  c.Frame(x, y, 48, 8, frame);
+  TinyText(c, x + (48 - TinyWidth(text)) / 2, y + 2, text, ink);
+}
+
+void LifeIcon(Canvas& c, int x, int y) {
+  c.Disc(x + 8.0, y + 8.0, 7.5, kGhostOutline);
+  c.Disc(x + 8.0, y + 8.0, 6.5, Rgb(244, 140, 44));
+  c.Disc(x + 10.0, y + 4.5, 2.0, kEyeWhite);
+  TinyText(c, x + 5, y + 8, "1P", Rgb(80, 30, 0));
+}
+
+// A ghost of 16 x 16: dome, body, a hem of three teeth, two eyes and a "G".
+void GhostIcon(Canvas& c, int x, int y, uint32_t body, uint32_t outline) {
+  c.Disc(x + 8.0, y + 7.0, 7.0, outline);
+  c.FillRect(x + 1, y + 7, 14, 7, outline);
+  c.Disc(x + 8.0, y + 7.0, 6.0, body);
+  c.FillRect(x + 2, y + 7, 12, 7, body);
+  for (int tooth = 0; tooth < 3; ++tooth) {
+    c.FillRect(x + 2 + 4 * tooth, y + 14, 3, 1, body);
+    c.FillRect(x + 3 + 4 * tooth, y + 15, 1, 1, body);
+  }
+  c.FillRect(x + 4, y + 4, 3, 3, kEyeWhite);
+  c.FillRect(x + 9, y + 4, 3, 3, kEyeWhite);
+  TinyText(c, x + 7, y + 8, "G", kEyeWhite);
+}
+
+void DrawHudArt(Canvas& c) {
+  HudLabel(c, 48, 496, "TIME");
+  HudLabel(c, 72, 496, "STAGE");
+  HudLabel(c, 48, 504, "SCORE");
+  HudBoxLabel(c, 64, 488, "NEW RECORD", Rgb(210, 30, 40), Rgb(120, 10, 20), kWhite);
+  HudBoxLabel(c, 112, 488, "RANDOM", Rgb(24, 40, 120), Rgb(90, 120, 220), Rgb(120, 240, 255));
+  LifeIcon(c, 32, 464);
+  GhostIcon(c, 112, 496, kGhostBody, kGhostOutline);
+  GhostIcon(c, 96, 496, Rgb(50, 70, 220), Rgb(16, 20, 90));
+}
+
 }  // namespace
 
-void DrawCommonScreens(Canvas& common) { DrawGhost(common, kGhostCellX, kGhostCellY); }
+void DrawCommonScreens(Canvas& common) {
+  DrawGhost(common, kGhostCellX, kGhostCellY);
+  DrawHudArt(common);
+}
 
 }  // namespace datagen

@@ -359,6 +359,27 @@ TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
   }
 }
 
+// A column solid from the top of the map to its bottom: the player is pushed
+// down to the map's bottom edge and stops there instead of leaving the map.
+TEST_P(PlayerJump, SqueezedDownStopsAtTheBottomOfTheMap) {
+  PlayerWorld w(GetParam(), [](Terrain& t) {
+    t.Floor();
+    t.FromTop(20, 25, kMapH);
+  });
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  w.Place(340, kStandY);
+  p.state = PhaseSqueezed;
+  p.frameCounter = 1;
+  p.onGround = false;
+  const double bottom = kMapH * kTile - 48;  // map y of a player standing on the map's edge
+  for (int f = 0; f < 200 && p.state == PhaseSqueezed; ++f) w.Frame();
+  EXPECT_EQ(p.state, PhaseRun);
+  EXPECT_EQ(p.y, bottom);
+  w.Frames(300);
+  EXPECT_LE(p.y, bottom);  // never below the map, whatever follows
+}
+
 TEST_P(PlayerJump, StaysWithinSixteenPixelsOfTheView) {
   PlayerWorld w(GetParam(), Flat, 200);
   GrompPlayerKorbTask& p = w.P();

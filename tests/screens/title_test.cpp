@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/options.h"
 #include "shell/input.h"
 #include "shell/save.h"
 #include "shell/sheets.h"
@@ -245,15 +246,20 @@ TEST(TitleExit, FadesPictureAndMusicThenQuits) {
   }
 }
 
-TEST_F(TitleMenu, OptionsDoesNothingUntilTheOptionMenuExists) {
+TEST_F(TitleMenu, OptionsOpensTheOptionMenuAndTheTitleWaitsForIt) {
   MoveTo(TitleOptions);
   inspect::ClearSoundLog();
   game.Tap(harness::KeyZ);
-  EXPECT_EQ(Title()->state, TitlePhaseMenu);
-  EXPECT_EQ(Title()->cursorAlpha, 255);
-  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 0);
+  EXPECT_EQ(Title()->state, TitlePhaseOptions);
+  EXPECT_EQ(Title()->cursorAlpha, 0);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+  const auto* menu = harness::FindTask<OptionSettingTask>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->doneFlag, &Title()->optionsDone);
+  // The menu has the input now: the title's cursor does not move.
   game.Tap(harness::KeyDown);
-  EXPECT_EQ(Title()->cursor, TitleExit);
+  EXPECT_EQ(Title()->cursor, TitleOptions);
+  EXPECT_EQ(Title()->state, TitlePhaseOptions);
 }
 
 TEST_F(TitleMenu, OptionsPhaseWaitsForDoneFlagAndTakesTheSheetAgain) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a real window, driven by key presses: from the title into a
-# stage (READY, GO), the pause menu's EXIT TO TITLE, then EXIT GAME, which
-# ends the game with 0 and a written save file. The script watches the screen
-# instead of trusting the clock, so a slow machine (or a sanitizer build)
-# only makes it wait longer.
+# stage (READY, GO, the timer counting down), the pause menu's EXIT TO TITLE,
+# then EXIT GAME, which ends the game with 0 and a written save file. The
+# script watches the screen instead of trusting the clock, so a slow machine
+# (or a sanitizer build) only makes it wait longer.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2 wmclose=$3 xpixel=$4
@@ -24,6 +24,32 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 1                       # the menu takes input once it has faded in
   press z                       # START GAME
   wait_for 30 stage_shown || fail "no stage after START GAME"
+  # The ones of the seconds: the fourth character of the time (logical x 270,
+  # y 272, 16-pixel font at the window scale 2), read as white ink or not at
+  # the centre of the glyph pixels of its rows 0 and 3, which tell every digit
+  # from the one and the two before it. It stands at 3:00 until GO, then
+  # counts down.
+  seconds_digit() {
+    local out="" gx gy
+    for gy in 0 3; do
+      for gx in 0 1 2 3 4; do
+        if [ "$(brightness "$(pixel "$id" $(( 2 * (272 + 2 * gx) + 1 )) \
+                $(( 2 * (273 + 2 * gy) + 1 )))")" -gt 600 ]; then
+          out="$out#"
+        else
+          out="$out."
+        fi
+      done
+    done
+    echo "$out"
+  }
+  standing=$(seconds_digit)
+  timer_started() { [ "$(seconds_digit)" != "$standing" ]; }
+  wait_for 30 timer_started || fail "the timer did not start"
+  first=$(seconds_digit)
+  sleep 1
+  moved_on() { [ "$(seconds_digit)" != "$first" ]; }
+  wait_for 10 moved_on || fail "the timer showed the same second for 10 s"
   sleep 0.5
   bright=$(brightness "$(sky)")
   # The pause is refused during READY: press Escape until the menu dims the stage.

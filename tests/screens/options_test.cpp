@@ -1,0 +1,593 @@
+// The option settings opened from the title, run in the real frame loop
+// through the harness: the fades, the volume steps, the cursor's way through
+// the rows, the screen mode applied to the window, the defaults, the random
+// mode with its unlock chord, and the save when the menu closes.
+#include "screens/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "screens/title.h"
+#include "shell/save.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/sound.h"
+#include "shell/task.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using harness::FindTask;
+using harness::Game;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
+constexpr uint32_t kOrangeRgb = 0xFF5A00;  // multiply 255, 90, 0
+
+int RowY(int row) { return 80 + 22 * row; }
+
+std::string PlayLine(int slot) { return "play " + std::to_string(SeHandle[slot]) + " once start"; }
+
+int CountLog(const std::string& line) {
+  const auto& log = inspect::SoundLog();
+  return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+int BgmHandle(int id) {
+  for (const BgmCacheSlot& slot : BgmCache)
+    if (slot.id == id) return slot.handle;
+  return -1;
+}
+
+int32_t Int32At(const std::vector<uint8_t>& file, int offset) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= uint32_t{file.at(static_cast<size_t>(offset + i))} << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+// A sheet pixel drawn at full alpha under the colour multiply `tint`.
+uint32_t Tinted(uint32_t argb, uint32_t tint) {
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t s = (argb >> shift) & 255, m = (tint >> shift) & 255;
+    out |= ((2 * s * m + 255) / 510) << shift;
+  }
+  return out;
+}
+
+// The screen shows the sheet rectangle (sx, sy, w, h) at (x, y) over black.
+::testing::AssertionResult ShowsPart(const Game& game, int x, int y, int32_t sheet, int sx, int sy,
+                                     int w, int h, uint32_t tint = kWhiteRgb) {
+  const plat::Surface* src = inspect::GraphPixels(sheet);
+  if (src == nullptr) return ::testing::AssertionFailure() << "no sheet " << sheet;
+  for (int dy = 0; dy < h; ++dy) {
+    for (int dx = 0; dx < w; ++dx) {
+      const uint32_t s = src->Row(sy + dy)[sx + dx];
+      const uint32_t want = (s >> 24) != 0 ? Tinted(s, tint) : kBlack;
+      const uint32_t got = game.ScreenPixel(x + dx, y + dy);
+      if (got != want)
+        return ::testing::AssertionFailure() << "pixel (" << x + dx << ", " << y + dy << ") is 0x"
+                                             << std::hex << got << ", expected 0x" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The screen shows `text` in a bitmap font with spacing 0 from (x, y); blanks
+// and characters without a glyph are black cells.
+::testing::AssertionResult ShowsText(const Game& game, const std::string& text, int x, int y,
+                                     int font, uint32_t tint = kWhiteRgb) {
+  const int cell = FontCellSize(font);
+  for (size_t k = 0; k < text.size(); ++k) {
+    const int code = static_cast<unsigned char>(text[k]);
+    const int px = x + static_cast<int>(k) * cell;
+    if (code < 33 || code > 96) {
+      for (int dy = 0; dy < cell; ++dy)
+        for (int dx = 0; dx < cell; ++dx)
+          if (game.ScreenPixel(px + dx, y + dy) != kBlack)
+            return ::testing::AssertionFailure() << "blank " << k << " of \"" << text << "\" drawn";
+      continue;
+    }
+    const int index = code - 33;
+    auto r = ShowsPart(game, px, y, FontSheet[font], index % 8 * cell, index / 8 * cell, cell, cell,
+                       tint);
+    if (!r) return r << " in character " << k << " of \"" << text << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool RegionBlack(const Game& game, int x, int y, int w, int h) {
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx)
+      if (game.ScreenPixel(x + dx, y + dy) != kBlack) return false;
+  return true;
+}
+
+// A value on the screen-mode row: its name centred on x 328.
+::testing::AssertionResult ShowsScreenName(const Game& game, const std::string& name,
+                                           uint32_t tint) {
+  return ShowsText(game, name, 328 - 4 * static_cast<int>(name.size()), RowY(2), Font8, tint);
+}
+
+// A number on a volume row, as many digits as it has, centred on x 328.
+::testing::AssertionResult ShowsVolume(const Game& game, int value, int row) {
+  const std::string digits = std::to_string(value);
+  return ShowsText(game, digits, 328 - 4 * static_cast<int>(digits.size()), RowY(row), Font8);
+}
+
+VexoTitleScreenTask* Title() { return FindTask<VexoTitleScreenTask>(); }
+// The option menu unless it has ended (the next sweep deletes it).
+OptionSettingTask* Menu() {
+  OptionSettingTask* menu = FindTask<OptionSettingTask>();
+  return menu != nullptr && !menu->dead ? menu : nullptr;
+}
+
+// A started game whose option menu has just opened and takes input.
+class OptionMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.Start(), 0);
+    game.Frames(32);  // the title takes input from its update 32
+    ASSERT_NO_FATAL_FAILURE(Open());
+  }
+  // Chooses OPTIONS on the title and runs the menu's 17-update fade-in.
+  void Open() {
+    Title()->cursor = TitleOptions;
+    game.Tap(harness::KeyZ);  // the choice with the menu's update 1, then update 2
+    ASSERT_NE(Menu(), nullptr);
+    game.Frames(14);
+    ASSERT_EQ(Menu()->state, OptionOpening);
+    game.Frame();
+    ASSERT_EQ(Menu()->state, OptionActive);
+    inspect::ClearSoundLog();
+  }
+  // Escape held: the menu closes over the 17 updates after it; then the title
+  // takes over.
+  void Close() {
+    game.Hold(harness::KeyEscape);
+    game.Frame();
+    game.Release(harness::KeyEscape);
+    game.Frames(17);
+    ASSERT_EQ(Menu(), nullptr);
+    game.Frame();
+    ASSERT_EQ(Title()->state, TitlePhaseMenu);
+  }
+  // The keys held together for one frame, then released for one.
+  void Press(std::initializer_list<int> keys) {
+    for (int key : keys) game.Hold(key);
+    game.Frame();
+    game.ReleaseAll();
+    game.Frame();
+  }
+  void MoveTo(int row) {
+    for (int i = 0; i < 8 && Menu()->cursor != row; ++i) Press({harness::KeyDown});
+    ASSERT_EQ(Menu()->cursor, row);
+  }
+  Game game;
+};
+
+TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(32);
+  Title()->cursor = TitleOptions;
+  inspect::ClearSoundLog();
+  game.Hold(harness::KeyZ);
+  game.Frame();
+  OptionSettingTask* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->doneFlag, &Title()->optionsDone);
+  EXPECT_EQ(menu->drawLayer, 16);
+  EXPECT_EQ(Title()->state, TitlePhaseOptions);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+  for (int update = 1; update <= 17; ++update) {
+    EXPECT_EQ(menu->overlayAlpha, std::min(15 * update, 255)) << update;
+    EXPECT_EQ(menu->textAlpha, menu->overlayAlpha);
+    EXPECT_EQ(menu->state, update < 17 ? OptionOpening : OptionActive) << update;
+    game.Frame();
+  }
+  // Confirm, held since the choice, is no press for the menu.
+  EXPECT_EQ(menu->state, OptionActive);
+  EXPECT_EQ(menu->cursor, OptionBgmVolume);
+  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
+  EXPECT_TRUE(ShowsText(game, "EXIT TO TITLE SCREEN", 136, RowY(7), Font8));
+  EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));  // RANDOM MODE is locked
+  EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, menu->cursorFrameX, 64, 16, 16));
+}
+
+TEST_F(OptionMenu, EscapeClosesIt17UpdatesLaterWithASaveAndTheTitleTakesOver) {
+  ASSERT_FALSE(std::filesystem::exists(game.SavePath()));
+  Press({harness::KeyRight});  // 0.9
+  game.Hold(harness::KeyEscape);
+  game.Hold(harness::KeyZ);  // Escape comes first: no confirm on BGM VOLUME
+  game.Frame();
+  game.ReleaseAll();
+  EXPECT_EQ(Menu()->state, OptionClosing);
+  EXPECT_EQ(Menu()->cursor, OptionExit);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+  for (int update = 1; update <= 16; ++update) {
+    game.Frame();
+    EXPECT_EQ(Menu()->overlayAlpha, 255 - 15 * update);
+  }
+  EXPECT_EQ(Title()->optionsDone, 0);
+  EXPECT_FALSE(std::filesystem::exists(game.SavePath()));
+  game.Frame();  // closing update 17
+  EXPECT_EQ(Menu(), nullptr);
+  EXPECT_EQ(Title()->optionsDone, 1);
+  const std::vector<uint8_t> file = game.ReadSaveFile();
+  ASSERT_EQ(file.size(), 96u);
+  EXPECT_EQ(Int32At(file, SaveData::bgmVolumePercent), 90);
+  game.Frame();
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  EXPECT_EQ(Title()->cursorAlpha, 255);
+}
+
+TEST_F(OptionMenu, EveryCloseRequestsASaveAndOnlyAChangedModeClearsTheNewRecordFlag) {
+  struct Case {
+    int modeBefore;
+    int toggles;
+    int modeAfter;
+    bool flagAfter;
+  };
+  const Case cases[] = {{0, 1, 1, false}, {0, 2, 0, true}, {1, 0, 1, true}, {1, 1, 0, false}};
+  RandomModeUnlocked = true;
+  game.Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modeBefore * 10 + c.toggles);
+    ASSERT_NO_FATAL_FAILURE(Close());
+    std::filesystem::remove(game.SavePath());
+    RandomMode = c.modeBefore;
+    NewRecordFlag = true;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(Menu()->randomChoice, c.modeBefore == 1);
+    ASSERT_NO_FATAL_FAILURE(MoveTo(OptionRandomMode));
+    for (int i = 0; i < c.toggles; ++i) Press({harness::KeyLeft});
+    EXPECT_EQ(RandomMode, c.modeBefore);  // not before the menu closes
+    ASSERT_NO_FATAL_FAILURE(Close());
+    EXPECT_EQ(RandomMode, c.modeAfter);
+    EXPECT_EQ(NewRecordFlag, c.flagAfter);
+    EXPECT_EQ(game.ReadSaveFile().size(), 96u);
+    ASSERT_NO_FATAL_FAILURE(Open());
+  }
+}
+
+TEST_F(OptionMenu, MusicVolumeStepsByExactTenthsAndIsHeardAtOnce) {
+  ASSERT_DOUBLE_EQ(BgmVolume, 0.8);
+  // Left to 0, once more at 0, right to 1, once more at 1: every press sounds.
+  std::vector<double> expected;
+  for (int k = 7; k >= 0; --k) expected.push_back(k / 10.0);
+  expected.push_back(0.0);
+  for (int k = 1; k <= 10; ++k) expected.push_back(k / 10.0);
+  expected.push_back(1.0);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const bool left = i <= 8;
+    Press({left ? harness::KeyLeft : harness::KeyRight});
+    EXPECT_EQ(BgmVolume, expected[i]) << i;  // exactly the tenth
+    EXPECT_EQ(inspect::GetSoundInfo(BgmHandle(BgmTitle)).volume,
+              static_cast<int>(255.0 * BgmVolume));
+    EXPECT_TRUE(ShowsVolume(game, static_cast<int>(std::lround(expected[i] * 100)), 0)) << i;
+  }
+  EXPECT_EQ(CountLog(PlayLine(SeCursor)), static_cast<int>(expected.size()));
+}
+
+TEST_F(OptionMenu, MusicVolumeFromTheSaveFileStepsFromItsShownPercent) {
+  struct Case {
+    double start;
+    int key;
+    double expected;
+  };
+  // 0.29 x 100 is 28.999999999999996: shown and stepped as 29, as the save
+  // file writes it.
+  const Case cases[] = {{0.29, harness::KeyLeft, 0.19},
+                        {0.57, harness::KeyRight, 0.67},
+                        {0.05, harness::KeyLeft, 0.0},
+                        {0.95, harness::KeyRight, 1.0}};
+  for (const Case& c : cases) {
+    BgmVolume = c.start;
+    game.Frame();
+    EXPECT_TRUE(ShowsVolume(game, static_cast<int>(std::lround(c.start * 100)), 0)) << c.start;
+    Press({c.key});
+    EXPECT_DOUBLE_EQ(BgmVolume, c.expected) << c.start;
+  }
+}
+
+TEST_F(OptionMenu, EffectVolumeStepsOneTenthFromEveryTenth) {
+  MoveTo(OptionSeVolume);
+  for (int t = 0; t <= 10; ++t) {
+    for (int key : {harness::KeyRight, harness::KeyLeft}) {
+      SetSeVolume(t);
+      Press({key});
+      const int want = std::clamp(key == harness::KeyRight ? t + 1 : t - 1, 0, 10);
+      EXPECT_EQ(SeVolumeTenths(), want) << "from " << t;
+      EXPECT_EQ(inspect::GetSoundInfo(SeHandle[SeJump]).volume,
+                static_cast<int>(SeVolume * 255.0f));
+      EXPECT_TRUE(ShowsVolume(game, 10 * want, OptionSeVolume)) << "from " << t;
+    }
+  }
+}
+
+TEST_F(OptionMenu, LeftAndRightActOnlyOnTheFirstFiveRows) {
+  // Rows without a value take no left or right and make no sound.
+  for (int row : {OptionRestoreDefaults, OptionExit}) {
+    MoveTo(row);
+    inspect::ClearSoundLog();
+    Press({harness::KeyLeft});
+    Press({harness::KeyRight});
+    EXPECT_EQ(CountLog(PlayLine(SeCursor)), 0) << row;
+    EXPECT_EQ(Menu()->state, OptionActive);
+  }
+  EXPECT_DOUBLE_EQ(BgmVolume, 0.8);
+  EXPECT_EQ(SeVolumeTenths(), 10);
+  // USE UP TO JUMP toggles either way; the screen choice wraps both ways.
+  MoveTo(OptionUpJumps);
+  Press({harness::KeyLeft});
+  EXPECT_TRUE(UpJumps);
+  EXPECT_TRUE(ShowsText(game, "ON", 320, RowY(3), Font8));
+  Press({harness::KeyRight});
+  EXPECT_FALSE(UpJumps);
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(3), Font8));
+  MoveTo(OptionScreenMode);
+  const int lefts[] = {1, 0, 3, 2};
+  for (int want : lefts) {
+    Press({harness::KeyLeft});
+    EXPECT_EQ(Menu()->screenChoice, want);
+  }
+  Press({harness::KeyRight});
+  Press({harness::KeyRight});
+  EXPECT_EQ(Menu()->screenChoice, ScreenFull);
+}
+
+TEST_F(OptionMenu, CursorSkipsTheEmptyRowAndTheLockedRandomModeAndWraps) {
+  enum Move { Up, Down, Both };
+  struct Case {
+    int from;
+    Move move;
+    bool unlocked;
+    int to;
+  };
+  const Case cases[] = {
+      {OptionBgmVolume, Up, false, OptionExit},
+      {OptionExit, Down, false, OptionBgmVolume},
+      {OptionExit, Up, false, OptionRestoreDefaults},
+      {OptionRestoreDefaults, Down, false, OptionExit},
+      {OptionUpJumps, Down, false, OptionRestoreDefaults},
+      {OptionRestoreDefaults, Up, false, OptionUpJumps},
+      {OptionUpJumps, Down, true, OptionRandomMode},
+      {OptionRestoreDefaults, Up, true, OptionRandomMode},
+      {OptionSeVolume, Both, false, OptionBgmVolume},  // up wins
+  };
+  for (const Case& c : cases) {
+    RandomModeUnlocked = c.unlocked;
+    Menu()->cursor = c.from;
+    inspect::ClearSoundLog();
+    if (c.move == Both) {
+      Press({harness::KeyUp, harness::KeyDown});
+    } else {
+      Press({c.move == Up ? harness::KeyUp : harness::KeyDown});
+    }
+    EXPECT_EQ(Menu()->cursor, c.to) << "from " << c.from;
+    EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
+    EXPECT_TRUE(ShowsPart(game, 116, 74 + 22 * c.to, TitleSheet, Menu()->cursorFrameX, 64, 16, 16));
+  }
+}
+
+TEST_F(OptionMenu, RestoreDefaultSettingsAtOnceScreenAndRandomModeLater) {
+  RandomModeUnlocked = true;
+  ASSERT_NO_FATAL_FAILURE(Close());
+  BgmVolume = 0.3;
+  SetSeVolume(4);
+  UpJumps = true;
+  RandomMode = 1;
+  ApplyScreenChoice(ScreenWindowed3);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  MoveTo(OptionRestoreDefaults);
+  Press({harness::KeyZ});
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+  EXPECT_DOUBLE_EQ(BgmVolume, 0.8);
+  EXPECT_EQ(SeVolumeTenths(), 10);
+  EXPECT_EQ(inspect::GetSoundInfo(SeHandle[SeRun]).volume, 255);
+  EXPECT_FALSE(UpJumps);
+  EXPECT_TRUE(RandomModeUnlocked);
+  EXPECT_FALSE(Menu()->randomChoice);
+  EXPECT_EQ(RandomMode, 1);
+  EXPECT_EQ(Menu()->screenChoice, ScreenWindowed2);
+  EXPECT_EQ(WindowScale, 3);  // shown, pending: orange
+  EXPECT_TRUE(ShowsScreenName(game, "2X WINDOWED", kOrangeRgb));
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8));
+  ASSERT_NO_FATAL_FAILURE(Close());
+  EXPECT_EQ(RandomMode, 0);
+  EXPECT_EQ(WindowScale, 3);  // a pending choice goes with the menu
+}
+
+TEST_F(OptionMenu, AScreenChoiceWaitsForConfirmAndIsDiscardedOnClose) {
+  MoveTo(OptionScreenMode);
+  EXPECT_TRUE(ShowsScreenName(game, "2X WINDOWED", kWhiteRgb));
+  EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+  Press({harness::KeyRight});
+  EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
+  EXPECT_TRUE(ShowsPart(game, 284, 132, TitleSheet, 0, 88, 88, 8));  // the apply hint
+  Press({harness::KeyDown});  // the hint only under the cursor; the name stays orange
+  EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+  EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
+  int w = 0, h = 0;
+  bool windowed = false;
+  inspect::WindowSize(&w, &h, &windowed);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(WindowScale, 2);
+  ASSERT_NO_FATAL_FAILURE(Close());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Menu()->screenChoice, ScreenWindowed2);
+  inspect::WindowSize(&w, &h, &windowed);
+  EXPECT_EQ(w, 1024);
+}
+
+TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgain) {
+  struct Case {
+    int choice;
+    int width, height;
+    bool windowed;
+    int scale;
+  };
+  // 2 -> 1 -> 3 -> full -> 2, and the mode in force once more.
+  const Case cases[] = {{1, 512, 288, true, 1},
+                        {3, 1536, 864, true, 3},
+                        {ScreenFull, 1024, 576, false, 2},
+                        {2, 1024, 576, true, 2},
+                        {2, 1024, 576, true, 2}};
+  MoveTo(OptionScreenMode);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    while (Menu()->screenChoice != c.choice) Press({harness::KeyRight});
+    std::vector<int32_t> old = {Offscreen, CommonSheet, TitleSheet};
+    old.insert(old.end(), std::begin(FontSheet), std::end(FontSheet));
+    inspect::ClearSoundLog();
+    Press({harness::KeyZ});
+    EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+    int w = 0, h = 0;
+    bool windowed = false;
+    inspect::WindowSize(&w, &h, &windowed);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    EXPECT_EQ(windowed, c.windowed);
+    EXPECT_EQ(WindowScale, c.scale);
+    EXPECT_EQ(FullScreen, !c.windowed);
+    EXPECT_EQ(inspect::BackBufferPixels().w, c.width);
+    // Every picture is new; the sounds stay.
+    std::vector<int32_t> now = {Offscreen, CommonSheet, TitleSheet};
+    now.insert(now.end(), std::begin(FontSheet), std::end(FontSheet));
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(GetGraphSize(old[i], nullptr, nullptr), -1) << i;
+      EXPECT_GT(now[i], 0) << i;
+      EXPECT_EQ(std::count(old.begin(), old.end(), now[i]), 0) << i;
+    }
+    EXPECT_EQ(inspect::CurrentDrawTarget(), Offscreen);
+    EXPECT_TRUE(inspect::GetSoundInfo(SeHandle[SeFruits]).valid);
+    // The menu goes on drawing with the new sheets, and the choice is no
+    // longer pending.
+    EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
+    EXPECT_TRUE(ShowsScreenName(
+        game, c.choice == 0 ? "FULL SCREEN" : std::to_string(c.choice) + "X WINDOWED", kWhiteRgb));
+    EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+  }
+  // The title takes the new title sheet once the menu has gone.
+  ASSERT_NO_FATAL_FAILURE(Close());
+  EXPECT_EQ(Title()->graph, TitleSheet);
+  EXPECT_TRUE(
+      ShowsPart(game, 196, 170 + 16 * TitleOptions, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+}
+
+TEST_F(OptionMenu, StaleHandlesReleasedAfterAModeChangeNeverFreeTheNewOnes) {
+  // The change releases the discarded Offscreen and sheets only after the new
+  // off-screen target exists. Handles are never reused, so none of those
+  // releases can hit a new picture; releasing them again fails and leaves
+  // everything drawing.
+  const int32_t oldOffscreen = Offscreen, oldCommon = CommonSheet, oldTitle = TitleSheet;
+  const int32_t oldFont = FontSheet[Font8];
+  ApplyScreenChoice(ScreenWindowed1);
+  for (int32_t stale : {oldOffscreen, oldCommon, oldTitle, oldFont})
+    EXPECT_EQ(ReleaseHandle(stale), -1) << stale;
+  int w = 0, h = 0;
+  ASSERT_EQ(GetGraphSize(Offscreen, &w, &h), 0);
+  EXPECT_EQ(w, 512);
+  EXPECT_EQ(h, 288);
+  EXPECT_EQ(GetGraphSize(CommonSheet, &w, &h), 0);
+  EXPECT_EQ(GetGraphSize(TitleSheet, &w, &h), 0);
+  EXPECT_EQ(inspect::CurrentDrawTarget(), Offscreen);
+  game.Frame();
+  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
+}
+
+TEST_F(OptionMenu, TheUnlockChordWorksOnlyOnTheLastRowAndOnlyOnce) {
+  // Up and down pressed together on the first row land on the last one.
+  game.Hold(harness::KeyUp);
+  game.Hold(harness::KeyDown);
+  game.Frame();
+  ASSERT_EQ(Menu()->cursor, OptionExit);
+  inspect::ClearSoundLog();
+  game.Hold(harness::KeyX);
+  game.Frame();
+  game.ReleaseAll();
+  game.Frame();
+  EXPECT_TRUE(RandomModeUnlocked);
+  EXPECT_EQ(CountLog(PlayLine(SeOneUp)), 1);
+  EXPECT_EQ(Menu()->state, OptionActive);
+  EXPECT_TRUE(ShowsText(game, "RANDOM MODE", 136, RowY(4), Font8));
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8));
+  Press({harness::KeyUp});
+  Press({harness::KeyUp});
+  EXPECT_EQ(Menu()->cursor, OptionRandomMode);
+  // Once unlocked the chord does nothing.
+  Menu()->cursor = OptionExit;
+  inspect::ClearSoundLog();
+  Press({harness::KeyUp, harness::KeyDown, harness::KeyX});
+  EXPECT_EQ(CountLog(PlayLine(SeOneUp)), 0);
+}
+
+TEST_F(OptionMenu, TheUnlockChordElsewhereDoesNothing) {
+  Menu()->cursor = OptionSeVolume;
+  game.Hold(harness::KeyUp);
+  game.Hold(harness::KeyDown);
+  game.Frame();  // up wins: BGM VOLUME
+  ASSERT_EQ(Menu()->cursor, OptionBgmVolume);
+  game.Hold(harness::KeyX);
+  game.Frame();
+  game.ReleaseAll();
+  EXPECT_FALSE(RandomModeUnlocked);
+  EXPECT_EQ(CountLog(PlayLine(SeOneUp)), 0);
+}
+
+TEST(OptionMenuScreenChoice, AnyWindowScaleOpensOnOneOfTheFourModes) {
+  struct Case {
+    int windowScale;
+    bool fullScreen;
+    int choice;
+    bool pending;
+  };
+  // A scale the menu has no name for is shown as the default 2X, pending.
+  const Case cases[] = {{1, false, 1, false}, {3, false, 3, false}, {2, true, 0, false},
+                        {7, false, 2, true},  {0, false, 2, true},  {-4, false, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowScale);
+    Game game;
+    ASSERT_EQ(game.Start(), 0);
+    game.Frames(32);
+    WindowScale = c.windowScale;
+    FullScreen = c.fullScreen;
+    new OptionSettingTask(nullptr);
+    game.Frames(17);
+    EXPECT_EQ(Menu()->screenChoice, c.choice);
+    const char* names[] = {"FULL SCREEN", "1X WINDOWED", "2X WINDOWED", "3X WINDOWED"};
+    EXPECT_TRUE(ShowsScreenName(game, names[c.choice], c.pending ? kOrangeRgb : kWhiteRgb));
+    WindowScale = 2;  // the frame loop stretches the picture by it
+    FullScreen = false;
+  }
+}
+
+TEST(OptionMenuPictures, SavePictureOfTheMenu) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(32);
+  RandomModeUnlocked = true;
+  RandomMode = 1;
+  SetSeVolume(7);
+  UpJumps = true;
+  Title()->cursor = TitleOptions;
+  game.Tap(harness::KeyZ);
+  game.Frames(15);
+  game.Tap(harness::KeyDown);
+  game.Tap(harness::KeyDown);
+  game.Tap(harness::KeyRight);
+  game.Tap(harness::KeyRight);  // FULL SCREEN, pending
+  game.Frames(3);
+  EXPECT_TRUE(ShowsScreenName(game, "FULL SCREEN", kOrangeRgb));
+  EXPECT_TRUE(ShowsVolume(game, 70, OptionSeVolume));
+  game.SaveScreen("options_menu");
+}
+
+}  // namespace
