@@ -14,8 +14,8 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 
 namespace {
 

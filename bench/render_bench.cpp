@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "platform/render_internal.h"
 
 namespace {
@@ -158,8 +158,8 @@ struct Scene {
   }
 };
 
-// Holds the span code to one instruction-set level (0 none, 1 SSE2, 2 AVX2,
-// 3 AVX-512) for a benchmark; false when the machine lacks it.
+// Holds the span code to one level (0 one pixel at a time, 1 128-bit vectors,
+// 2 AVX2, 3 AVX-512) for a benchmark; false when the machine lacks it.
 class Level {
  public:
   explicit Level(benchmark::State& state) {

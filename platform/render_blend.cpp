@@ -1,14 +1,18 @@
 // The pixel rule of platform.h for one pixel, and the same rule for spans of
-// pixels with SSE2, AVX2 or AVX-512 (chosen at run time). All compute exactly
-// the same integers: x / 255 rounded is ((x + 128) * 257) >> 16 for every x
-// from 0 to 255 * 255, which fits 16-bit lanes.
+// pixels in vectors: 128 bits on any processor (SSE2 on x86, NEON on ARM), 256
+// bits (AVX2) or 512 bits (AVX-512) where the processor has them, chosen at
+// run time. The span code is one source, render_span.inc, written with the
+// compilers' vector extensions and compiled once per width. All compute
+// exactly the same integers: x / 255 rounded is ((x + 128) * 257) >> 16 for
+// every x from 0 to 255 * 255, which fits 16-bit lanes.
 #if defined(__x86_64__) || defined(__i386__)
 #define QUENDA_X86_SIMD 1
-#include <immintrin.h>
 #endif
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>  // render_span.inc: memcpy
+#include <utility>  // render_span.inc: index_sequence
 
 #include "platform/render_internal.h"
 
@@ -26,128 +30,30 @@ struct Kernels {
 
 inline uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
+// The span code at each vector width. The 128-bit one needs nothing beyond
+// the baseline of the processor (SSE2 on x86, NEON on ARM); the wider ones
+// are compiled for AVX2 and AVX-512 whatever the build's own target.
+namespace v128 {
+constexpr int kBytes = 16;
+#define QUENDA_SPAN_TARGET
+#include "platform/render_span.inc"
+#undef QUENDA_SPAN_TARGET
+}  // namespace v128
+
 #ifdef QUENDA_X86_SIMD
-namespace sse2 {
-using V = __m128i;
-constexpr int kLanes = 4;
-inline V Zero() { return _mm_setzero_si128(); }
-inline V Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-inline V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
-inline V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-inline void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-inline V Or(V a, V b) { return _mm_or_si128(a, b); }
-template <int N>
-V Srli32(V a) {
-  return _mm_srli_epi32(a, N);
-}
-template <int N>
-V Slli32(V a) {
-  return _mm_slli_epi32(a, N);
-}
-inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
-inline V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-inline V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-inline V Mulhi16u(V a, V b) { return _mm_mulhi_epu16(a, b); }
-inline V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-inline V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-inline V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-inline V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
-inline V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
-inline V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
-inline bool AllEqual32(V a, V b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
-inline V LoadPart(const uint32_t* p, int n) {
-  alignas(16) uint32_t t[kLanes] = {};
-  for (int i = 0; i < n; ++i) t[i] = p[i];
-  return _mm_load_si128(reinterpret_cast<const V*>(t));
-}
-inline void StorePart(uint32_t* p, V v, int n) {
-  alignas(16) uint32_t t[kLanes];
-  _mm_store_si128(reinterpret_cast<V*>(t), v);
-  for (int i = 0; i < n; ++i) p[i] = t[i];
-}
+namespace v256 {
+constexpr int kBytes = 32;
+#define QUENDA_SPAN_TARGET __attribute__((target("avx2")))
 #include "platform/render_span.inc"
-}  // namespace sse2
+#undef QUENDA_SPAN_TARGET
+}  // namespace v256
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-using V = __m256i;
-constexpr int kLanes = 8;
-inline V Zero() { return _mm256_setzero_si256(); }
-inline V Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
-inline V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-inline V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-inline void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
-template <int N>
-V Srli32(V a) {
-  return _mm256_srli_epi32(a, N);
-}
-template <int N>
-V Slli32(V a) {
-  return _mm256_slli_epi32(a, N);
-}
-inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-inline V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-inline V Mulhi16u(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-inline V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-inline V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-inline V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-inline V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-inline V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
-inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
-inline bool AllEqual32(V a, V b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
-inline V FirstLanes(int n) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-inline V LoadPart(const uint32_t* p, int n) {
-  return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
-}
-inline void StorePart(uint32_t* p, V v, int n) {
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
-}
+namespace v512 {
+constexpr int kBytes = 64;
+#define QUENDA_SPAN_TARGET __attribute__((target("avx512f,avx512bw")))
 #include "platform/render_span.inc"
-}  // namespace avx2
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-namespace avx512 {
-using V = __m512i;
-constexpr int kLanes = 16;
-inline V Zero() { return _mm512_setzero_si512(); }
-inline V Set32(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
-inline V Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
-inline V Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
-inline void Store(uint32_t* p, V v) { _mm512_storeu_si512(p, v); }
-inline V Or(V a, V b) { return _mm512_or_si512(a, b); }
-// The zero-masked forms: GCC 12 warns about the plain ones' undefined inputs.
-template <int N>
-V Srli32(V a) {
-  return _mm512_maskz_srli_epi32(0xFFFF, a, N);
-}
-template <int N>
-V Slli32(V a) {
-  return _mm512_maskz_slli_epi32(0xFFFF, a, N);
-}
-inline V Add16(V a, V b) { return _mm512_add_epi16(a, b); }
-inline V Sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
-inline V Mullo16(V a, V b) { return _mm512_mullo_epi16(a, b); }
-inline V Mulhi16u(V a, V b) { return _mm512_mulhi_epu16(a, b); }
-inline V UnpackLo8(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
-inline V UnpackHi8(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
-inline V UnpackLo32(V a, V b) { return _mm512_maskz_unpacklo_epi32(0xFFFF, a, b); }
-inline V UnpackHi32(V a, V b) { return _mm512_maskz_unpackhi_epi32(0xFFFF, a, b); }
-inline V PackUs16(V a, V b) { return _mm512_packus_epi16(a, b); }
-inline V AddSat8(V a, V b) { return _mm512_adds_epu8(a, b); }
-inline bool AllEqual32(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b) == 0xFFFF; }
-inline __mmask16 FirstLanes(int n) { return static_cast<__mmask16>((1u << n) - 1); }
-inline V LoadPart(const uint32_t* p, int n) { return _mm512_maskz_loadu_epi32(FirstLanes(n), p); }
-inline void StorePart(uint32_t* p, V v, int n) { _mm512_mask_storeu_epi32(p, FirstLanes(n), v); }
-#include "platform/render_span.inc"
-}  // namespace avx512
-#pragma GCC pop_options
+#undef QUENDA_SPAN_TARGET
+}  // namespace v512
 #endif  // QUENDA_X86_SIMD
 
 int Detected() {
@@ -157,7 +63,7 @@ int Detected() {
   if (__builtin_cpu_supports("avx2")) return 2;
   return 1;
 #else
-  return 0;  // other processors blend one pixel at a time
+  return 1;  // other processors: the 128-bit vectors
 #endif
 }
 
@@ -166,12 +72,10 @@ Blender::Kernel g_kernels[2][2][3];
 
 void Choose(int level) {
   Kernels table;  // level 0: none, one pixel at a time
+  if (level == 1) table = v128::Table();
 #ifdef QUENDA_X86_SIMD
-  if (level == 1) table = sse2::Table();
-  if (level == 2) table = avx2::Table();
-  if (level == 3) table = avx512::Table();
-#else
-  (void)level;
+  if (level == 2) table = v256::Table();
+  if (level == 3) table = v512::Table();
 #endif
   for (int add = 0; add < 2; ++add) {
     for (int scaled = 0; scaled < 2; ++scaled) {

@@ -58,9 +58,10 @@ class Blender {
   const Kernel* kernel_;
 };
 
-// The widest instruction set the kernels use: 0 none (one pixel at a time),
-// 1 SSE2, 2 AVX2, 3 AVX-512; held to what the machine runs. The best one is
-// chosen at start; tests compare them all. Returns the level in use.
+// The width of the vectors the kernels use: 0 none (one pixel at a time),
+// 1 128 bits (any processor), 2 256 bits (AVX2), 3 512 bits (AVX-512); held
+// to what the machine runs. The best one is chosen at start; tests compare
+// them all. Returns the level in use.
 int SetSpanLevel(int level);
 
 // ---- draw state (render.cpp) ----

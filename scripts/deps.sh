@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its tools and its tests need, when
 # some are missing. Run as root (or with sudo available).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
+packages=(cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
           libogg-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool)
 missing=()
 for p in "${packages[@]}"; do

@@ -152,7 +152,7 @@ TEST_F(MapQueryTest, ARectangleComesBeforeATileOnlyWhenAskedFor) {
   for (const auto& [scrollX, scrollY] : kScrolls) {
     SCOPED_TRACE(scrollX);
     ScrollTo(scrollX, scrollY);
-    auto at = [&](int x, int y, bool withRects) {
+    auto at = [&, scrollX = scrollX, scrollY = scrollY](int x, int y, bool withRects) {
       return Col().GetTile(x - scrollX, y - scrollY, withRects);
     };
     EXPECT_EQ(at(86, 52, true), -1);

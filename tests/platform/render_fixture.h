@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "platform/render_internal.h"
 
 namespace render_fixture {
@@ -32,6 +32,18 @@ inline std::vector<uint32_t> NumberedPixels(int w, int h) {
     for (int x = 0; x < w; ++x) px.push_back(Numbered(x, y));
   }
   return px;
+}
+
+// The instruction-set levels of the span code this machine runs, the
+// one-pixel reference (0) first; level 1, the portable 128-bit vectors, runs
+// everywhere. Leaves the best level in use.
+inline std::vector<int> SpanLevels() {
+  std::vector<int> levels;
+  for (int level = 0; level <= 3; ++level) {
+    if (plat::render::SetSpanLevel(level) == level) levels.push_back(level);
+  }
+  plat::render::SetSpanLevel(3);
+  return levels;
 }
 
 // Every draw starts from blend none, white multiply and an 8 x 8 opaque black

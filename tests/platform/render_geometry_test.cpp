@@ -397,6 +397,71 @@ TEST_F(RenderGeometryTest, SegmentsThinAndThick) {
   EXPECT_EQ(Mask(), Rows(8, "........"));
 }
 
+// ---------------------------------------------------------------------------
+// Every level of the span code
+
+// Each drawing function, under each kind of blend, writes the same pixels at
+// every instruction-set level as one pixel at a time: a target wider than the
+// widest vector, a source whose coverage is 0, 255 and in between in runs of
+// every length, and clipped or turned spans of any length.
+TEST_F(RenderGeometryTest, EveryLevelDrawsThePixelsOfTheOnePixelPath) {
+  const int32_t wide = MakeOffscreen(45, 7, true);
+  graphs_.push_back(wide);
+  std::vector<uint32_t> px = NumberedPixels(24, 24);
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint32_t a = i % 11 < 3 ? 0 : i % 7 < 4 ? 255 : i * 29 & 255;
+    px[i] = (px[i] & 0xFFFFFFu) | a << 24;
+  }
+  const int32_t g = Graph(24, 24, px);
+  const std::function<void()> draws[] = {
+      [&] { DrawPart(-3, -2, 0, 0, 24, 24, g, true, false, false); },
+      [&] { DrawPart(20, 1, 2, 3, 22, 5, g, true, true, true); },
+      [&] { DrawPart(1, 0, 0, 0, 24, 24, g, false, false, false); },
+      [&] { DrawPart(42, 0, 5, 9, 3, 7, g, true, false, true); },
+      [&] { DrawStretched(-5, 0, 50, 7, g, true); },
+      [&] { DrawPartRotated(22, 3, 0, 0, 24, 24, 0.8, 0.6, g, true, true, false); },
+      [&] { DrawRectangle(2, 1, 43, 6, 0xFF3080C0u, true); },
+      [&] { DrawRectangle(0, 0, 44, 7, 0xFF3080C0u, false); },
+      [&] { DrawSegment(0, 1, 44, 5, 0xFFC08030u, 1); },
+      [&] { DrawSegment(0, 1, 44, 5, 0xFFC08030u, 4); },
+  };
+  const struct {
+    int mode, param;
+    uint32_t multiply;
+  } blends[] = {
+      {BlendNone, 255, 0xFFFFFF},  {BlendAlpha, 255, 0xFFFFFF}, {BlendAlpha, 127, 0x000000},
+      {BlendAlpha, 200, 0xFF8007}, {BlendAdd, 255, 0xFFFFFF},   {BlendAdd, 120, 0x40C0FF},
+  };
+  SetDrawTarget(wide);
+  // Everything drawn at one level, each draw onto the same target pixels.
+  auto drawAll = [&] {
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const auto& b : blends) {
+      SetBlend(b.mode, b.param);
+      SetColourMultiply(static_cast<int>(b.multiply >> 16), static_cast<int>(b.multiply >> 8 & 255),
+                        static_cast<int>(b.multiply & 255));
+      for (const auto& draw : draws) {
+        std::vector<uint32_t>& target = plat::GraphSurface(wide)->px;
+        for (size_t i = 0; i < target.size(); ++i)
+          target[i] = static_cast<uint32_t>(i) * 0x9E3779B9u;
+        draw();
+        pictures.push_back(target);
+      }
+    }
+    return pictures;
+  };
+  plat::render::SetSpanLevel(0);
+  const std::vector<std::vector<uint32_t>> reference = drawAll();
+  for (const int level : SpanLevels()) {
+    plat::render::SetSpanLevel(level);
+    const std::vector<std::vector<uint32_t>> pictures = drawAll();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_EQ(pictures[i], reference[i]) << "level " << level << " blend " << i / std::size(draws)
+                                           << " draw " << i % std::size(draws);
+    }
+  }
+}
+
 // Arguments far out of range: nothing outside the target is touched (the
 // sanitiser builds check the arithmetic), and what lands inside is sound.
 TEST_F(RenderGeometryTest, ExtremeArgumentsStayWithinTheTarget) {

@@ -261,7 +261,7 @@ uint32_t RulePixel(uint32_t d, uint32_t s, int mode, int param, uint32_t multipl
 
 // Every instruction-set level of the span code (as far as this machine runs
 // them), on images and on rectangles, opaque and alpha targets, and widths
-// that leave partial groups of every vector size.
+// that leave partial groups of every vector size or are shorter than any.
 TEST_F(RenderTest, EveryModeMatchesThePixelRuleOnRandomPixels) {
   std::mt19937 rng(12345);
   // Alphas come in runs of four: all 0, all 255, or mixed, so that every
@@ -277,15 +277,12 @@ TEST_F(RenderTest, EveryModeMatchesThePixelRuleOnRandomPixels) {
     }
     return px;
   };
-  const int32_t targets[] = {target_, MakeOffscreen(21, 3, false), MakeOffscreen(7, 5, true)};
-  graphs_.push_back(targets[1]);
-  graphs_.push_back(targets[2]);
+  const int32_t targets[] = {target_, MakeOffscreen(21, 3, false), MakeOffscreen(7, 5, true),
+                             MakeOffscreen(3, 4, true)};
+  for (size_t i = 1; i < std::size(targets); ++i) graphs_.push_back(targets[i]);
   const uint32_t multiplies[] = {0xFFFFFF, 0x000000, 0xFF8007};
-  int lastLevel = -1;
-  for (int level = 0; level <= 3; ++level) {
-    const int used = plat::render::SetSpanLevel(level);
-    if (used == lastLevel) continue;
-    lastLevel = used;
+  for (const int level : SpanLevels()) {
+    plat::render::SetSpanLevel(level);
     for (const int32_t t : targets) {
       SetDrawTarget(t);
       const bool opaque = !inspect::GraphPixels(t)->hasAlpha;
@@ -294,7 +291,7 @@ TEST_F(RenderTest, EveryModeMatchesThePixelRuleOnRandomPixels) {
         for (const int param : {1, 64, 127, 128, 254, 255}) {
           for (const uint32_t m : multiplies) {
             SCOPED_TRACE(testing::Message()
-                         << "level " << used << " target " << w << "x" << h << " mode " << mode
+                         << "level " << level << " target " << w << "x" << h << " mode " << mode
                          << " param " << param << " multiply " << std::hex << m);
             SetColourMultiply(static_cast<int>(m >> 16), static_cast<int>(m >> 8 & 255),
                               static_cast<int>(m & 255));
