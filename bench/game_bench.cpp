@@ -2,8 +2,10 @@
 // the real game on the generated stage 1 with the player running, and the
 // composition of the generated stage 4.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +118,50 @@ void BM_Stage1Frame(benchmark::State& state) {
   ResetProgramState();
 }
 BENCHMARK(BM_Stage1Frame)->Unit(benchmark::kMicrosecond);
+
+// The frame pacing on the real clock, at the title: how late each frame
+// starts against its deadline (16666 us after the previous frame began), and
+// the processor time the game takes while it waits mostly asleep.
+void BM_FramePacingRealClock(benchmark::State& state) {
+  GameFolder folder;
+  ResetProgramState();
+  inspect::UseHeadless(true);
+  inspect::UseRealClock(true);
+  if (GameStartup() != 0) {
+    state.SkipWithError("start-up failed");
+    inspect::UseRealClock(false);
+    return;
+  }
+  for (int i = 0; i < 30; ++i) GameStep();
+  std::vector<double> lateness;
+  double cpuSeconds = 0, wallSeconds = 0;
+  for (auto _ : state) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const int64_t start = NowMicroseconds();
+    int64_t previous = FrameTimeStamp;
+    for (int f = 0; f < 600; ++f) {
+      GameStep();
+      lateness.push_back(static_cast<double>(FrameTimeStamp - previous - kFrameMicroseconds));
+      previous = FrameTimeStamp;
+    }
+    wallSeconds += (NowMicroseconds() - start) / 1e6;
+    getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    cpuSeconds += seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                  seconds(before.ru_stime);
+  }
+  std::sort(lateness.begin(), lateness.end());
+  state.counters["late_median_us"] = lateness[lateness.size() / 2];
+  state.counters["late_p99_us"] = lateness[lateness.size() * 99 / 100];
+  state.counters["late_max_us"] = lateness.back();
+  state.counters["cpu_of_a_core"] = cpuSeconds / wallSeconds;
+  inspect::RequestClose();
+  GameStep();
+  ResetProgramState();
+  inspect::UseRealClock(false);
+}
+BENCHMARK(BM_FramePacingRealClock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BuildGeneratedStage4(benchmark::State& state) {
   GameFolder folder;

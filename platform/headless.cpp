@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
+#include "platform/probe.h"
 
 namespace plat {
 namespace {
@@ -17,6 +17,8 @@ constexpr size_t kCaptureLimit = static_cast<size_t>(kMixRate) * 2 * 30;  // 30 
 struct HeadlessState {
   int64_t clock = kClockStart;
   int64_t step = 1;
+  bool realClock = false;  // the steady clock instead of the virtual one (benchmarks)
+  int64_t slept = 0;       // virtual microseconds slept since the backend started
   uint8_t keys[256] = {};
   std::optional<XInputState> xinput;
   std::optional<DirectInputState> dinput;
@@ -40,6 +42,7 @@ class HeadlessBackend final : public Backend {
     HeadlessState& s = State();
     // Each run starts from the same clock, with nothing held.
     s.clock = kClockStart;
+    s.slept = 0;
     s.closeRequested = false;
     s.closed = false;
     s.presents = 0;
@@ -68,7 +71,17 @@ class HeadlessBackend final : public Backend {
   }
   void ApplyWindowConfig(const WindowConfig& cfg) override { State().config = cfg; }
   void SetCaption(const std::string& caption) override { State().caption = caption; }
-  int64_t NowMicroseconds() override { return HeadlessClockRead(); }
+  int64_t NowMicroseconds() override {
+    return State().realClock ? SteadyMicroseconds() : HeadlessClockRead();
+  }
+  void SleepMicroseconds(int64_t us) override {
+    if (State().realClock) {
+      RealSleepMicroseconds(us);
+    } else {
+      inspect::AdvanceClock(us);
+      State().slept += us;
+    }
+  }
   void ReadKeyboard(uint8_t keys[256]) override { std::memcpy(keys, State().keys, 256); }
   int ReadPadXInput(XInputState* out) override {
     if (!State().xinput) {
@@ -106,6 +119,8 @@ namespace inspect {
 using plat::State;
 
 void SetClockStep(int64_t step) { State().step = step < 0 ? 0 : step; }
+void UseRealClock(bool on) { State().realClock = on; }
+int64_t SleptMicroseconds() { return State().slept; }
 void AdvanceClock(int64_t us) {
   if (us > 0) State().clock += us;
 }

@@ -84,6 +84,7 @@ class Backend {
   virtual void ApplyWindowConfig(const WindowConfig& cfg) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual int64_t NowMicroseconds() = 0;
+  virtual void SleepMicroseconds(int64_t us) = 0;
   virtual void ReadKeyboard(uint8_t keys[256]) = 0;
   virtual int ReadPadXInput(XInputState* s) = 0;
   virtual int ReadPadDirectInput(DirectInputState* s) = 0;
@@ -103,6 +104,8 @@ void MapKeyboard(const uint8_t* sdlKeys, int sdlCount, uint8_t keys[256]);
 // backend's virtual clock (each reading moves it on by its step).
 int64_t SteadyMicroseconds();
 int64_t HeadlessClockRead();
+// Sleeps the calling thread for about us microseconds on the real clock.
+void RealSleepMicroseconds(int64_t us);
 
 // Fills the states with "no pad".
 void ZeroXInput(XInputState* s);

@@ -5,7 +5,9 @@
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 
 #include "platform/internal.h"
 #include "platform/probe.h"
@@ -36,6 +38,13 @@ int64_t SteadyMicroseconds() {
   static const auto start = std::chrono::steady_clock::now();
   const auto d = std::chrono::steady_clock::now() - start;
   return 1000000 + std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+void RealSleepMicroseconds(int64_t us) {
+  if (us <= 0) return;
+  timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace plat
@@ -123,6 +132,16 @@ int64_t NowMicroseconds() {
 }
 
 int32_t NowMilliseconds() { return static_cast<int32_t>(NowMicroseconds() / 1000); }
+
+void SleepMicroseconds(int64_t us) {
+  if (us <= 0) return;
+  if (plat::g_backend)
+    plat::g_backend->SleepMicroseconds(us);
+  else if (plat::g_headless)
+    inspect::AdvanceClock(us);
+  else
+    plat::RealSleepMicroseconds(us);
+}
 
 int ReadKeyboard(uint8_t keys[256]) {
   if (plat::g_backend) {

@@ -276,6 +276,10 @@ int ReadPadDirectInput(int pad, DirectInputState* state);
 // Monotonic. NowMicroseconds is at least 1000000 at its first reading.
 int32_t NowMilliseconds();
 int64_t NowMicroseconds();
+// Gives the processor away for about us microseconds (at least that long,
+// often a little more: wake-ups come late, never early). With the headless
+// backend's virtual clock the clock simply moves on by us.
+void SleepMicroseconds(int64_t us);
 // MT19937 seeded as its 1998 reference: mt[0] = seed,
 // mt[i] = 69069 * mt[i-1] mod 2^32.
 void SeedRandom(uint32_t seed);

@@ -26,6 +26,11 @@ bool IsHeadless();
 // The virtual clock starts at 1000000 us and moves forward by `step` us at
 // every NowMicroseconds/NowMilliseconds reading (default 1).
 void SetClockStep(int64_t step);
+// The real (steady) clock and real sleeps instead of the virtual clock, for
+// benchmarks of the frame pacing. Off by default.
+void UseRealClock(bool on);
+// Virtual microseconds slept (SleepMicroseconds) since PlatformInit.
+int64_t SleptMicroseconds();
 void AdvanceClock(int64_t us);
 // Sets the clock outright (tests that need a known clock reading).
 void SetClockTo(int64_t us);

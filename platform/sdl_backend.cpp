@@ -211,6 +211,7 @@ class SdlBackend final : public Backend {
   }
 
   int64_t NowMicroseconds() override { return SteadyMicroseconds(); }
+  void SleepMicroseconds(int64_t us) override { RealSleepMicroseconds(us); }
 
   void ReadKeyboard(uint8_t keys[256]) override {
     int count = 0;

@@ -27,6 +27,9 @@ namespace {
 
 constexpr char kDataFolder[] = "./Data_b/";
 constexpr char kCaption[] = "QUENDA-VOX";
+// The last part of a frame's wait is spun rather than slept: a sleeping
+// thread wakes up late by up to about a millisecond on a busy machine.
+constexpr int64_t kSpinMicroseconds = 1500;
 
 // Opens the pause menu or ends the pause.
 void HandlePause() {
@@ -67,9 +70,15 @@ void PresentOffscreen() {
 }
 
 // Frames are at least 16666 us apart, measured from the end of the previous
-// wait; a late frame is not caught up.
+// wait; a late frame is not caught up. Spinning on the clock for the whole
+// wait would keep a core busy all the time the game runs: the wait sleeps
+// until shortly before the deadline and spins only the rest, so each frame
+// still starts on the microsecond.
 void PaceFrame() {
-  while (NowMicroseconds() < FrameTimeStamp + kFrameMicroseconds) {
+  const int64_t deadline = FrameTimeStamp + kFrameMicroseconds;
+  const int64_t early = deadline - kSpinMicroseconds - NowMicroseconds();
+  if (early > 0) SleepMicroseconds(early);
+  while (NowMicroseconds() < deadline) {
   }
   FrameTimeStamp = NowMicroseconds();
 }

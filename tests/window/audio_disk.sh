@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The sound through SDL to a real audio driver: SDL's disk driver, which
+# writes what the game sends it into a file (raw 32-bit float stereo at
+# 44100 Hz, the format the game opens its device with).
+# 1. The real game in a real window: the title music is heard from the moment
+#    it starts until the window closes, at the level of the piece at the
+#    default music volume of 80 percent (kit volume 204), and it is the title
+#    piece itself.
+# 2. The platform layer alone, in a window of its own: an effect played at
+#    volumes 255, 127, 200 and 64 comes out at the levels of the volume law,
+#    50 log10(v / 255) dB, within 1 dB.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+exe=$1 data=$2 wmclose=$3 xpixel=$4
+probe=${QUENDA_AUDIO_PROBE:-$(dirname "$wmclose")/quenda-audio-probe}
+[ -x "$probe" ] || fail "no audio probe at $probe"
+setup_game "$exe" "$data"
+export EXE=$exe XPIXEL=$xpixel WMCLOSE=$wmclose GAMEDIR=$WORK PROBE=$probe
+export SDL_AUDIODRIVER=disk
+timeout 100 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  source "'"$here"'/lib.sh"
+  cd "$GAMEDIR"
+  export SDL_DISKAUDIOFILE="$GAMEDIR/title.raw"
+  "$EXE" & pid=$!
+  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
+  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
+  wait_for 30 logo_shown || fail "the title did not appear"
+  sleep 3                       # the title music plays
+  "$WMCLOSE" "$id"
+  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not close"; }
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  "$PROBE" music "$GAMEDIR/title.raw" Data_b/bgm/title.ogg 204 || fail "the title music"
+
+  export SDL_DISKAUDIOFILE="$GAMEDIR/effect.raw"
+  "$PROBE" effect Data_b/se/cursor.ogg || fail "the effect volumes"
+  echo "audio test passed"
+'
+exit $?
