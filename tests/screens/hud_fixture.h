@@ -1,6 +1,7 @@
-// Shared by the tests of the status display, the results and the game-over
-// screen: a new game run to GO through the real frame loop, and checks of what
-// one task draws on its own onto a black screen.
+// Shared by the tests of the title, the option settings, the status display,
+// the results and the game-over screen: a new game run to GO through the real
+// frame loop, the sounds played, and checks of what is drawn onto a black
+// screen (sheet parts, texts in the bitmap fonts, black regions).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,6 +68,13 @@ inline std::string PlayLine(int slot) {
 inline int CountLog(const std::string& line) {
   const auto& log = inspect::SoundLog();
   return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+// The sound handle of the music piece in the cache, or -1.
+inline int BgmHandle(int id) {
+  for (const BgmCacheSlot& slot : BgmCache)
+    if (slot.id == id) return slot.handle;
+  return -1;
 }
 
 // Draws one task alone onto the cleared screen (the off-screen target that

@@ -19,106 +19,27 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/screens/hud_fixture.h"
+#include "tests/support/bytes.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-using harness::FindTask;
-using harness::Game;
-
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhiteRgb = 0xFFFFFF;
-constexpr uint32_t kOrangeRgb = 0xFF5A00;  // multiply 255, 90, 0
+using namespace hud_test;
+using test_bytes::Int32At;
 
 int RowY(int row) { return 80 + 22 * row; }
-
-std::string PlayLine(int slot) { return "play " + std::to_string(SeHandle[slot]) + " once start"; }
-
-int CountLog(const std::string& line) {
-  const auto& log = inspect::SoundLog();
-  return static_cast<int>(std::count(log.begin(), log.end(), line));
-}
-
-int BgmHandle(int id) {
-  for (const BgmCacheSlot& slot : BgmCache)
-    if (slot.id == id) return slot.handle;
-  return -1;
-}
-
-int32_t Int32At(const std::vector<uint8_t>& file, int offset) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= uint32_t{file.at(static_cast<size_t>(offset + i))} << (8 * i);
-  return static_cast<int32_t>(u);
-}
-
-// A sheet pixel drawn at full alpha under the colour multiply `tint`.
-uint32_t Tinted(uint32_t argb, uint32_t tint) {
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t s = (argb >> shift) & 255, m = (tint >> shift) & 255;
-    out |= ((2 * s * m + 255) / 510) << shift;
-  }
-  return out;
-}
-
-// The screen shows the sheet rectangle (sx, sy, w, h) at (x, y) over black.
-::testing::AssertionResult ShowsPart(const Game& game, int x, int y, int32_t sheet, int sx, int sy,
-                                     int w, int h, uint32_t tint = kWhiteRgb) {
-  const plat::Surface* src = inspect::GraphPixels(sheet);
-  if (src == nullptr) return ::testing::AssertionFailure() << "no sheet " << sheet;
-  for (int dy = 0; dy < h; ++dy) {
-    for (int dx = 0; dx < w; ++dx) {
-      const uint32_t s = src->Row(sy + dy)[sx + dx];
-      const uint32_t want = (s >> 24) != 0 ? Tinted(s, tint) : kBlack;
-      const uint32_t got = game.ScreenPixel(x + dx, y + dy);
-      if (got != want)
-        return ::testing::AssertionFailure() << "pixel (" << x + dx << ", " << y + dy << ") is 0x"
-                                             << std::hex << got << ", expected 0x" << want;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The screen shows `text` in a bitmap font with spacing 0 from (x, y); blanks
-// and characters without a glyph are black cells.
-::testing::AssertionResult ShowsText(const Game& game, const std::string& text, int x, int y,
-                                     int font, uint32_t tint = kWhiteRgb) {
-  const int cell = FontCellSize(font);
-  for (size_t k = 0; k < text.size(); ++k) {
-    const int code = static_cast<unsigned char>(text[k]);
-    const int px = x + static_cast<int>(k) * cell;
-    if (code < 33 || code > 96) {
-      for (int dy = 0; dy < cell; ++dy)
-        for (int dx = 0; dx < cell; ++dx)
-          if (game.ScreenPixel(px + dx, y + dy) != kBlack)
-            return ::testing::AssertionFailure() << "blank " << k << " of \"" << text << "\" drawn";
-      continue;
-    }
-    const int index = code - 33;
-    auto r = ShowsPart(game, px, y, FontSheet[font], index % 8 * cell, index / 8 * cell, cell, cell,
-                       tint);
-    if (!r) return r << " in character " << k << " of \"" << text << "\"";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-bool RegionBlack(const Game& game, int x, int y, int w, int h) {
-  for (int dy = 0; dy < h; ++dy)
-    for (int dx = 0; dx < w; ++dx)
-      if (game.ScreenPixel(x + dx, y + dy) != kBlack) return false;
-  return true;
-}
 
 // A value on the screen-mode row: its name centred on x 328.
 ::testing::AssertionResult ShowsScreenName(const Game& game, const std::string& name,
                                            uint32_t tint) {
-  return ShowsText(game, name, 328 - 4 * static_cast<int>(name.size()), RowY(2), Font8, tint);
+  return ShowsText(game, name, 328 - 4 * static_cast<int>(name.size()), RowY(2), Font8, 0, {tint});
 }
 
 // A number on a volume row, as many digits as it has, centred on x 328.
 ::testing::AssertionResult ShowsVolume(const Game& game, int value, int row) {
   const std::string digits = std::to_string(value);
-  return ShowsText(game, digits, 328 - 4 * static_cast<int>(digits.size()), RowY(row), Font8);
+  return ShowsText(game, digits, 328 - 4 * static_cast<int>(digits.size()), RowY(row), Font8, 0);
 }
 
 VexoTitleScreenTask* Title() { return FindTask<VexoTitleScreenTask>(); }
@@ -195,8 +116,8 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
   // Confirm, held since the choice, is no press for the menu.
   EXPECT_EQ(menu->state, OptionActive);
   EXPECT_EQ(menu->cursor, OptionBgmVolume);
-  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
-  EXPECT_TRUE(ShowsText(game, "EXIT TO TITLE SCREEN", 136, RowY(7), Font8));
+  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16, 0));
+  EXPECT_TRUE(ShowsText(game, "EXIT TO TITLE SCREEN", 136, RowY(7), Font8, 0));
   EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));  // RANDOM MODE is locked
   EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, menu->cursorFrameX, 64, 16, 16));
 }
@@ -328,10 +249,10 @@ TEST_F(OptionMenu, LeftAndRightActOnlyOnTheFirstFiveRows) {
   MoveTo(OptionUpJumps);
   Press({harness::KeyLeft});
   EXPECT_TRUE(UpJumps);
-  EXPECT_TRUE(ShowsText(game, "ON", 320, RowY(3), Font8));
+  EXPECT_TRUE(ShowsText(game, "ON", 320, RowY(3), Font8, 0));
   Press({harness::KeyRight});
   EXPECT_FALSE(UpJumps);
-  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(3), Font8));
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(3), Font8, 0));
   MoveTo(OptionScreenMode);
   const int lefts[] = {1, 0, 3, 2};
   for (int want : lefts) {
@@ -399,7 +320,7 @@ TEST_F(OptionMenu, RestoreDefaultSettingsAtOnceScreenAndRandomModeLater) {
   EXPECT_EQ(Menu()->screenChoice, ScreenWindowed2);
   EXPECT_EQ(WindowScale, 3);  // shown, pending: orange
   EXPECT_TRUE(ShowsScreenName(game, "2X WINDOWED", kOrangeRgb));
-  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8));
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8, 0));
   ASSERT_NO_FATAL_FAILURE(Close());
   EXPECT_EQ(RandomMode, 0);
   EXPECT_EQ(WindowScale, 3);  // a pending choice goes with the menu
@@ -470,7 +391,7 @@ TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgai
     EXPECT_TRUE(inspect::GetSoundInfo(SeHandle[SeFruits]).valid);
     // The menu goes on drawing with the new sheets, and the choice is no
     // longer pending.
-    EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
+    EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16, 0));
     EXPECT_TRUE(ShowsScreenName(
         game, c.choice == 0 ? "FULL SCREEN" : std::to_string(c.choice) + "X WINDOWED", kWhiteRgb));
     EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
@@ -500,7 +421,7 @@ TEST_F(OptionMenu, StaleHandlesReleasedAfterAModeChangeNeverFreeTheNewOnes) {
   EXPECT_EQ(GetGraphSize(TitleSheet, &w, &h), 0);
   EXPECT_EQ(inspect::CurrentDrawTarget(), Offscreen);
   game.Frame();
-  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16));
+  EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16, 0));
 }
 
 TEST_F(OptionMenu, TheUnlockChordWorksOnlyOnTheLastRowAndOnlyOnce) {
@@ -517,8 +438,8 @@ TEST_F(OptionMenu, TheUnlockChordWorksOnlyOnTheLastRowAndOnlyOnce) {
   EXPECT_TRUE(RandomModeUnlocked);
   EXPECT_EQ(CountLog(PlayLine(SeOneUp)), 1);
   EXPECT_EQ(Menu()->state, OptionActive);
-  EXPECT_TRUE(ShowsText(game, "RANDOM MODE", 136, RowY(4), Font8));
-  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8));
+  EXPECT_TRUE(ShowsText(game, "RANDOM MODE", 136, RowY(4), Font8, 0));
+  EXPECT_TRUE(ShowsText(game, "OFF", 316, RowY(4), Font8, 0));
   Press({harness::KeyUp});
   Press({harness::KeyUp});
   EXPECT_EQ(Menu()->cursor, OptionRandomMode);

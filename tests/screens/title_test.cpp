@@ -18,95 +18,19 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/screens/hud_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-using harness::Game;
+using namespace hud_test;
 
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhiteRgb = 0xFFFFFF;
 constexpr uint32_t kYellowRgb = 0xFFFF00;
-constexpr uint32_t kGreyRgb = 0x787878;    // multiply 120, 120, 120
-constexpr uint32_t kOrangeRgb = 0xFF5A00;  // multiply 255, 90, 0
 
 VexoTitleScreenTask* Title() {
   for (int i = 0; i < TaskCount[GroupGeneral]; ++i)
     if (auto* t = dynamic_cast<VexoTitleScreenTask*>(TaskList[GroupGeneral][i])) return t;
   return nullptr;
-}
-
-std::string PlayLine(int slot) { return "play " + std::to_string(SeHandle[slot]) + " once start"; }
-
-int CountLog(const std::string& line) {
-  const auto& log = inspect::SoundLog();
-  return static_cast<int>(std::count(log.begin(), log.end(), line));
-}
-
-int BgmHandle(int id) {
-  for (const BgmCacheSlot& slot : BgmCache)
-    if (slot.id == id) return slot.handle;
-  return -1;
-}
-
-// A sheet pixel as drawn at full alpha under the colour multiply `tint`.
-uint32_t Tinted(uint32_t argb, uint32_t tint) {
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t s = (argb >> shift) & 255, m = (tint >> shift) & 255;
-    out |= ((2 * s * m + 255) / 510) << shift;
-  }
-  return out;
-}
-
-// The screen rectangle (x, y, w, h) shows the sheet rectangle at (sx, sy)
-// drawn over black: opaque sheet pixels tinted, clear ones black.
-::testing::AssertionResult ShowsPart(const Game& game, int x, int y, int32_t sheet, int sx, int sy,
-                                     int w, int h, uint32_t tint = kWhiteRgb) {
-  const plat::Surface* src = inspect::GraphPixels(sheet);
-  if (src == nullptr) return ::testing::AssertionFailure() << "no sheet " << sheet;
-  for (int dy = 0; dy < h; ++dy) {
-    for (int dx = 0; dx < w; ++dx) {
-      const uint32_t s = src->Row(sy + dy)[sx + dx];
-      const uint32_t want = (s >> 24) != 0 ? Tinted(s, tint) : kBlack;
-      const uint32_t got = game.ScreenPixel(x + dx, y + dy);
-      if (got != want)
-        return ::testing::AssertionFailure()
-               << std::hex << "pixel (" << std::dec << x + dx << ", " << y + dy << ") is 0x"
-               << std::hex << got << ", expected 0x" << want;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The screen shows `text` in the bitmap font from (x, y), one tint per
-// character (tints[k], or the last one for the rest).
-::testing::AssertionResult ShowsText(const Game& game, const std::string& text, int x, int y,
-                                     int font, int spacing, std::vector<uint32_t> tints) {
-  const int cell = FontCellSize(font), advance = cell + spacing;
-  for (size_t k = 0; k < text.size(); ++k) {
-    const int code = static_cast<unsigned char>(text[k]);
-    const int px = x + static_cast<int>(k) * advance;
-    if (code < 33 || code > 96) {
-      for (int dy = 0; dy < cell; ++dy)
-        for (int dx = 0; dx < advance; ++dx)
-          if (game.ScreenPixel(px + dx, y + dy) != kBlack)
-            return ::testing::AssertionFailure() << "blank " << k << " of \"" << text << "\" drawn";
-      continue;
-    }
-    const int index = code - 33;
-    auto r = ShowsPart(game, px, y, FontSheet[font], index % 8 * cell, index / 8 * cell, advance,
-                       cell, tints[std::min(k, tints.size() - 1)]);
-    if (!r) return r << " in character " << k << " of \"" << text << "\"";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-bool RegionBlack(const Game& game, int x, int y, int w, int h) {
-  for (int dy = 0; dy < h; ++dy)
-    for (int dx = 0; dx < w; ++dx)
-      if (game.ScreenPixel(x + dx, y + dy) != kBlack) return false;
-  return true;
 }
 
 // A started game whose title menu has just begun to take input (update 32).

@@ -21,8 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <random>
@@ -33,12 +31,13 @@
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
+#include "tests/support/bytes.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using namespace test_bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kConfigs = 7;                 // distinct settings the writer cycles through
@@ -46,23 +45,6 @@ constexpr int kMinKills = 200;              // always at least this many
 constexpr int kMaxKills = 1200;             // never more than this many
 constexpr double kBudgetSeconds = 10.0;     // past kMinKills, only while steps are unseen
 constexpr double kChildLifeSeconds = 20.0;  // a child left alone ends itself
-
-Bytes Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Spill(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-int32_t Get(const Bytes& image, int offset) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= uint32_t{image.at(static_cast<size_t>(offset + i))} << (8 * i);
-  return static_cast<int32_t>(u);
-}
 
 // Settings and records of configuration k, different in many fields from
 // those of k - 1 and k + 1, and all of them values a read gives back as they
@@ -175,7 +157,7 @@ void FreshStartWithLeftover(const Bytes& save, const Bytes& leftover, int config
   options.saveFile = save;
   harness::Game game(options);
   const fs::path tmp = fs::path(game.DataDir()) / kSaveTempFileName;
-  Spill(tmp, leftover);
+  WriteBytes(tmp, leftover);
   ASSERT_EQ(game.Start(), 0);
   ExpectConfigLoaded(config);
   game.Frames(5);
@@ -192,9 +174,9 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
   for (int k = 0; k < kConfigs; ++k) {
     ApplyConfig(k);
     WriteSaveData();
-    images.push_back(Slurp(kSaveFileName));
+    images.push_back(ReadBytes(kSaveFileName));
     ASSERT_EQ(images.back().size(), 96u);
-    ASSERT_EQ(Get(images.back(), SaveData::normalHiScore), 100003 * (k + 1));
+    ASSERT_EQ(Int32At(images.back(), SaveData::normalHiScore), 100003 * (k + 1));
   }
   for (int a = 0; a < kConfigs; ++a)
     for (int b = a + 1; b < kConfigs; ++b)
@@ -270,7 +252,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
           << "unexpected " << e.path();
 
     // The save: the last one finished, or the one under way, complete.
-    const Bytes file = Slurp(kSaveFileName);
+    const Bytes file = ReadBytes(kSaveFileName);
     ASSERT_EQ(file.size(), 96u) << "started " << started << ", done " << done;
     const Bytes& last = done == 0 ? old : imageOfWrite(done - 1);
     const bool underWayInPlace = started >= done && started >= 0 && file == imageOfWrite(started);
@@ -280,7 +262,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
 
     // Where the kill caught the child.
     std::optional<Bytes> leftover;
-    if (fs::exists(kSaveTempFileName)) leftover = Slurp(kSaveTempFileName);
+    if (fs::exists(kSaveTempFileName)) leftover = ReadBytes(kSaveTempFileName);
     if (progress_->ready.load() == 0) ++n.beforeChildReady;
     if (done == 0 && file == old) ++n.oldKept;
     if (file != old) ++n.newWritten;
@@ -324,7 +306,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
     ExpectConfigLoaded(current);
     // ... and the next save succeeds, the same bytes again, with no leftover.
     WriteSaveData();
-    ASSERT_EQ(Slurp(kSaveFileName), file);
+    ASSERT_EQ(ReadBytes(kSaveFileName), file);
     ASSERT_FALSE(fs::exists(kSaveTempFileName)) << "the next save left a temporary file";
     ASSERT_FALSE(HasFailure());
   }
@@ -352,7 +334,7 @@ TEST_F(SaveKillTest, EveryKindOfLeftoverGivesWayToTheNextSave) {
   for (int k = 0; k < kConfigs; ++k) {
     ApplyConfig(k);
     WriteSaveData();
-    images.push_back(Slurp(kSaveFileName));
+    images.push_back(ReadBytes(kSaveFileName));
   }
   const Bytes& save = images[2];
   const Bytes& next = images[3];
@@ -360,20 +342,20 @@ TEST_F(SaveKillTest, EveryKindOfLeftoverGivesWayToTheNextSave) {
                              Bytes(200, 0xEE)};
   for (const Bytes& leftover : leftovers) {
     SCOPED_TRACE("leftover of " + std::to_string(leftover.size()) + " bytes");
-    Spill(kSaveFileName, save);
-    Spill(kSaveTempFileName, leftover);
+    WriteBytes(kSaveFileName, save);
+    WriteBytes(kSaveTempFileName, leftover);
     ResetShellState();
     ResetSoundState();
     ReadSaveData();
     ExpectConfigLoaded(2);
     EXPECT_FALSE(fs::exists(kSaveDamagedFileName));
     WriteSaveData();
-    EXPECT_EQ(Slurp(kSaveFileName), save);
+    EXPECT_EQ(ReadBytes(kSaveFileName), save);
     EXPECT_FALSE(fs::exists(kSaveTempFileName));
     ApplyConfig(4);
-    Spill(kSaveTempFileName, leftover);
+    WriteBytes(kSaveTempFileName, leftover);
     WriteSaveData();
-    EXPECT_EQ(Slurp(kSaveFileName), images[4]);
+    EXPECT_EQ(ReadBytes(kSaveFileName), images[4]);
     EXPECT_FALSE(fs::exists(kSaveTempFileName));
 
     SCOPED_TRACE("through a fresh start of the game");

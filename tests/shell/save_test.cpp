@@ -9,42 +9,24 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "shell/shell_state.h"
 #include "shell/sound.h"
+#include "tests/support/bytes.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-Bytes Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Spill(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using namespace test_bytes;
 
 void Put(Bytes& image, int offset, int32_t value) {
   for (int i = 0; i < 4; ++i)
     image[static_cast<size_t>(offset + i)] =
         static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
-
-int32_t Get(const Bytes& image, int offset) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= uint32_t{image.at(static_cast<size_t>(offset + i))} << (8 * i);
-  return static_cast<int32_t>(u);
 }
 
 void PutText(Bytes& image, int offset, const char* text, size_t size) {
@@ -130,7 +112,7 @@ TEST_F(SaveTest, WritesTheLayoutLittleEndian) {
   HiScores[0].score = 1234567;
   HiScores[1].score = 424242;
   WriteSaveData();
-  const Bytes file = Slurp(kSaveFileName);
+  const Bytes file = ReadBytes(kSaveFileName);
   EXPECT_EQ(file, GameImage());
   ASSERT_EQ(file.size(), 96u);
   // 1234567 = 0x0012D687 at offset 76, lowest byte first.
@@ -149,7 +131,7 @@ TEST_F(SaveTest, WritesTheLayoutLittleEndian) {
     FullScreen = c.fullScreen;
     WindowScale = c.scale;
     WriteSaveData();
-    EXPECT_EQ(Get(Slurp(kSaveFileName), SaveData::windowScale), c.stored);
+    EXPECT_EQ(Int32At(ReadBytes(kSaveFileName), SaveData::windowScale), c.stored);
   }
 }
 
@@ -167,9 +149,9 @@ TEST_F(SaveTest, RoundTripOfEveryFieldAndVolumeStep) {
     HiScores[0].score = 100000 * t + 1;
     HiScores[1].score = 7777 * t;
     WriteSaveData();
-    const Bytes written = Slurp(kSaveFileName);
-    EXPECT_EQ(Get(written, SaveData::bgmVolumePercent), t * 10);
-    EXPECT_EQ(Get(written, SaveData::seVolumeTenths), t);
+    const Bytes written = ReadBytes(kSaveFileName);
+    EXPECT_EQ(Int32At(written, SaveData::bgmVolumePercent), t * 10);
+    EXPECT_EQ(Int32At(written, SaveData::seVolumeTenths), t);
 
     Reset();
     ReadSaveData();
@@ -185,7 +167,7 @@ TEST_F(SaveTest, RoundTripOfEveryFieldAndVolumeStep) {
     EXPECT_EQ(VersionTextOf(HiScores[0]), "  1.00");
     EXPECT_EQ(VersionTextOf(HiScores[1]), "  1.00");
     WriteSaveData();
-    EXPECT_EQ(Slurp(kSaveFileName), written);  // the same file again
+    EXPECT_EQ(ReadBytes(kSaveFileName), written);  // the same file again
   }
 }
 
@@ -198,7 +180,7 @@ TEST_F(SaveTest, ReadingRuleOfEachField) {
   };
   auto writtenBack = [](int offset) {
     WriteSaveData();
-    return Get(Slurp(kSaveFileName), offset);
+    return Int32At(ReadBytes(kSaveFileName), offset);
   };
   const Case cases[] = {
       {"bgm 150", SaveData::bgmVolumePercent, 150, [] { EXPECT_EQ(BgmVolume, 1.0); }},
@@ -262,7 +244,7 @@ TEST_F(SaveTest, ReadingRuleOfEachField) {
     SCOPED_TRACE(c.name);
     Bytes image = GameImage();
     Put(image, c.offset, c.value);
-    Spill(kSaveFileName, image);
+    WriteBytes(kSaveFileName, image);
     Scribble();
     ReadSaveData();
     c.check();
@@ -273,10 +255,10 @@ TEST_F(SaveTest, EveryMusicVolumeSurvivesASaveAndReload) {
   for (int percent = 0; percent <= 100; ++percent) {
     Bytes image = GameImage();
     Put(image, SaveData::bgmVolumePercent, percent);
-    Spill(kSaveFileName, image);
+    WriteBytes(kSaveFileName, image);
     ReadSaveData();
     WriteSaveData();
-    ASSERT_EQ(Get(Slurp(kSaveFileName), SaveData::bgmVolumePercent), percent);
+    ASSERT_EQ(Int32At(ReadBytes(kSaveFileName), SaveData::bgmVolumePercent), percent);
   }
 }
 
@@ -291,7 +273,7 @@ TEST_F(SaveTest, FileOfTheWrongSizeCountsAsAbsentAndIsKeptAside) {
   for (const Bytes& damaged : cases) {
     SCOPED_TRACE(damaged.size());
     fs::remove(kSaveDamagedFileName);
-    Spill(kSaveFileName, damaged);
+    WriteBytes(kSaveFileName, damaged);
     Reset();  // the program-start values
     testing::internal::CaptureStderr();
     ReadSaveData();
@@ -306,10 +288,10 @@ TEST_F(SaveTest, FileOfTheWrongSizeCountsAsAbsentAndIsKeptAside) {
     for (int32_t a : Achievements) EXPECT_EQ(a, AchievementLocked);
     // The damaged file is set aside whole, and the next save leaves it there.
     EXPECT_FALSE(fs::exists(kSaveFileName));
-    EXPECT_EQ(Slurp(kSaveDamagedFileName), damaged);
+    EXPECT_EQ(ReadBytes(kSaveDamagedFileName), damaged);
     WriteSaveData();
-    EXPECT_EQ(Slurp(kSaveFileName).size(), 96u);
-    EXPECT_EQ(Slurp(kSaveDamagedFileName), damaged);
+    EXPECT_EQ(ReadBytes(kSaveFileName).size(), 96u);
+    EXPECT_EQ(ReadBytes(kSaveDamagedFileName), damaged);
   }
 }
 
@@ -345,7 +327,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
     SCOPED_TRACE(std::string(c.bytes, 8));
     Bytes image = GameImage();
     PutText(image, SaveData::randomVersion, c.bytes, 8);
-    Spill(kSaveFileName, image);
+    WriteBytes(kSaveFileName, image);
     Scribble();
     ReadSaveData();
     EXPECT_EQ(HiScores[1].score, c.accepted ? 424242 : 0);
@@ -357,7 +339,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
 }
 
 TEST_F(SaveTest, RandomVersionKeepsItsLastEightBytes) {
-  Spill(kSaveFileName, GameImage());
+  WriteBytes(kSaveFileName, GameImage());
   std::memcpy(HiScores[1].version + 8, "tail", 5);
   ReadSaveData();
   EXPECT_EQ(std::memcmp(HiScores[1].version, "  1.00\0\0tail\0", 13), 0);
@@ -366,14 +348,14 @@ TEST_F(SaveTest, RandomVersionKeepsItsLastEightBytes) {
 TEST_F(SaveTest, VersionTextWithoutZeroByteIsBoundedTo16Bytes) {
   Bytes image = GameImage();
   PutText(image, SaveData::normalVersion, "  1.00ABCDEFGHIJ", 16);
-  Spill(kSaveFileName, image);
+  WriteBytes(kSaveFileName, image);
   ReadSaveData();
   EXPECT_EQ(std::memcmp(HiScores[0].version, "  1.00ABCDEFGHIJ", 16), 0);
   EXPECT_EQ(VersionTextOf(HiScores[0]), "  1.00ABCDEFGHIJ");
   EXPECT_EQ(HiScores[1].score, 0);  // its 8 bytes "CDEFGHIJ" fail the check
   image = GameImage();
   PutText(image, SaveData::randomVersion, "  1.00XY", 8);
-  Spill(kSaveFileName, image);
+  WriteBytes(kSaveFileName, image);
   ReadSaveData();
   EXPECT_EQ(HiScores[1].score, 424242);
   EXPECT_EQ(VersionTextOf(HiScores[1]), "  1.00XY");
@@ -393,13 +375,13 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     for (SaveWriteFault fault : faults) {
       SCOPED_TRACE(static_cast<int>(fault) + 10 * hadFile);
       fs::remove(kSaveFileName);
-      if (hadFile) Spill(kSaveFileName, old);
+      if (hadFile) WriteBytes(kSaveFileName, old);
       HiScores[0].score = 5;  // differs from the old file
       SetSaveWriteFaultForTest(fault);
       WriteSaveData();
       SetSaveWriteFaultForTest(SaveWriteFault::None);
       if (hadFile) {
-        EXPECT_EQ(Slurp(kSaveFileName), old);
+        EXPECT_EQ(ReadBytes(kSaveFileName), old);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
       } else {
         EXPECT_TRUE(FolderEntries().empty());
@@ -407,7 +389,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     }
   }
   WriteSaveData();  // and the next write goes through
-  EXPECT_EQ(Get(Slurp(kSaveFileName), SaveData::normalHiScore), 5);
+  EXPECT_EQ(Int32At(ReadBytes(kSaveFileName), SaveData::normalHiScore), 5);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
 }
 
@@ -425,8 +407,8 @@ TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
 }
 
 TEST_F(SaveTest, WriteReplacesALongerFileAndAStaleTemporary) {
-  Spill(kSaveFileName, Bytes(300, 0x55));
-  Spill(kSaveTempFileName, Bytes(500, 0x66));  // left by a crash during an earlier save
+  WriteBytes(kSaveFileName, Bytes(300, 0x55));
+  WriteBytes(kSaveTempFileName, Bytes(500, 0x66));  // left by a crash during an earlier save
   BgmVolume = 0.6;
   SetSeVolume(7);
   WindowScale = 3;
@@ -436,7 +418,7 @@ TEST_F(SaveTest, WriteReplacesALongerFileAndAStaleTemporary) {
   HiScores[0].score = 1234567;
   HiScores[1].score = 424242;
   WriteSaveData();
-  EXPECT_EQ(Slurp(kSaveFileName), GameImage());
+  EXPECT_EQ(ReadBytes(kSaveFileName), GameImage());
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
 }
 
@@ -479,8 +461,8 @@ TEST(SaveScenario, WrittenAtTheEndOfAFrameThatAsksForIt) {
   EXPECT_FALSE(SaveRequest);
   const Bytes file = game.ReadSaveFile();
   ASSERT_EQ(file.size(), 96u);
-  EXPECT_EQ(Get(file, SaveData::achievements + 4 * 5), AchievementSeen);
-  EXPECT_EQ(Get(file, SaveData::normalHiScore), 5000);
+  EXPECT_EQ(Int32At(file, SaveData::achievements + 4 * 5), AchievementSeen);
+  EXPECT_EQ(Int32At(file, SaveData::normalHiScore), 5000);
   EXPECT_FALSE(fs::exists(game.DataDir() + "/" + kSaveTempFileName));
 }
 
@@ -493,7 +475,7 @@ TEST(SaveScenario, WrittenAtEverySceneChange) {
     Achievements[0] = scene;
     RequestedScene = scene;
     ASSERT_TRUE(game.Frame());
-    EXPECT_EQ(Get(game.ReadSaveFile(), SaveData::achievements), scene);
+    EXPECT_EQ(Int32At(game.ReadSaveFile(), SaveData::achievements), scene);
     fs::remove(game.SavePath());
     game.Frames(2);  // and only then
     EXPECT_FALSE(SaveExists(game));
@@ -515,7 +497,7 @@ TEST(SaveScenario, LeavingTheGameWritesTheSave) {
     EXPECT_FALSE(game.Frame());
     const Bytes file = game.ReadSaveFile();
     ASSERT_EQ(file.size(), 96u);
-    EXPECT_EQ(Get(file, SaveData::upJumps), 1);
+    EXPECT_EQ(Int32At(file, SaveData::upJumps), 1);
   }
 }
 

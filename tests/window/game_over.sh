@@ -39,15 +39,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   press z
   wait_for 30 title_shown || fail "not back on the title after GAME OVER"
   sleep 1
-  press Down
-  press Down
-  press Down                    # EXIT GAME
-  press z
-  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not quit"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "the game exited with $rc"
-  size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
-  [ "$size" = 96 ] || fail "save file size is $size, expected 96"
+  quit_from_title "$pid"
   echo "game-over play-through passed"
 '
 exit $?

@@ -72,3 +72,33 @@ brightness() {
   local c=$1
   echo $(( 16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2} ))
 }
+
+# quit_from_title <pid>: on the title with the cursor on START GAME, moves to
+# EXIT GAME and chooses it; the game must end with 0 and leave a 96-byte save
+# file in Data_b (run from the game's folder).
+quit_from_title() {
+  local pid=$1 rc size
+  press Down
+  press Down
+  press Down                    # EXIT GAME
+  press z
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the game did not quit"; }
+  wait "$pid"; rc=$?
+  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
+  [ "$size" = 96 ] || fail "save file size is $size, expected 96"
+}
+
+# run_pad_driver <mode> <exe> <data dir> <wm-close>: runs the pad driver
+# ($QUENDA_PAD_DRIVER, or the one next to wm-close) in the given mode under
+# Xvfb in a private copy of the data folder; it must end with 0.
+run_pad_driver() {
+  local mode=$1 exe=$2 data=$3 wmclose=$4 driver rc
+  driver=${QUENDA_PAD_DRIVER:-$(dirname "$wmclose")/quenda-pad-driver}
+  [ -x "$driver" ] || fail "no pad driver at $driver"
+  setup_game "$exe" "$data"
+  cd "$WORK" || fail "no work folder"
+  timeout 90 xvfb-run -a -s "-screen 0 1280x800x24" "$driver" "$mode"; rc=$?
+  [ "$rc" = 0 ] || fail "the pad driver exited with $rc"
+  echo "$mode test passed"
+}

@@ -7,11 +7,4 @@
 # EXIT TO TITLE -> unplugged and plugged in on the title -> EXIT GAME.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-exe=$1 data=$2 wmclose=$3
-driver=${QUENDA_PAD_DRIVER:-$(dirname "$wmclose")/quenda-pad-driver}
-[ -x "$driver" ] || fail "no pad driver at $driver"
-setup_game "$exe" "$data"
-cd "$WORK" || fail "no work folder"
-timeout 90 xvfb-run -a -s "-screen 0 1280x800x24" "$driver" controller; rc=$?
-[ "$rc" = 0 ] || fail "the pad driver exited with $rc"
-echo "controller test passed"
+run_pad_driver controller "$1" "$2" "$3"
