@@ -155,6 +155,8 @@ void BM_FramePacingRealClock(benchmark::State& state) {
   state.counters["late_median_us"] = lateness[lateness.size() / 2];
   state.counters["late_p99_us"] = lateness[lateness.size() * 99 / 100];
   state.counters["late_max_us"] = lateness.back();
+  state.counters["frames_over_200us"] = static_cast<double>(
+      lateness.end() - std::upper_bound(lateness.begin(), lateness.end(), 200.0));
   state.counters["cpu_of_a_core"] = cpuSeconds / wallSeconds;
   inspect::RequestClose();
   GameStep();
