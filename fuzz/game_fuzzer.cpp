@@ -28,6 +28,7 @@
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/support/find_task.h"
 
 namespace {
 
@@ -51,13 +52,7 @@ ReplacedFile g_files[3] = {
 
 std::string g_save;  // a save file that asks for the smallest window
 
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* task = dynamic_cast<T*>(TaskList[g][i])) return task;
-  return nullptr;
-}
+using harness::FindTask;
 
 void PutInt(std::string& s, int offset, int32_t v) {
   for (int i = 0; i < 4; ++i)

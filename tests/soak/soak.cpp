@@ -31,22 +31,17 @@
 #include "shell/game_main.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/support/find_task.h"
 
 namespace {
+
+using harness::FindTask;
 
 constexpr int kFramesPerMinute = 60 * 60;
 
 // Keys by DirectInput scan code.
 constexpr int kEscape = 0x01, kZ = 0x2C, kX = 0x2D, kLeft = 0xCB, kRight = 0xCD, kUp = 0xC8,
               kDown = 0xD0;
-
-template <class T>
-T* Find() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* t = dynamic_cast<T*>(TaskList[g][i])) return t;
-  return nullptr;
-}
 
 long ResidentKiB() {
   long pages = 0, resident = 0;
@@ -58,10 +53,10 @@ long ResidentKiB() {
 }
 
 const char* SceneName() {
-  if (Find<OptionSettingTask>()) return "options";
-  if (Find<VexoTitleScreenTask>()) return "title";
-  if (Find<VexoGameOverScreenTask>()) return "game over";
-  const KorbStatusDispTask* bar = Find<KorbStatusDispTask>();
+  if (FindTask<OptionSettingTask>()) return "options";
+  if (FindTask<VexoTitleScreenTask>()) return "title";
+  if (FindTask<VexoGameOverScreenTask>()) return "game over";
+  const KorbStatusDispTask* bar = FindTask<KorbStatusDispTask>();
   if (bar != nullptr && bar->state >= ResultsLifeBonus) return "results";
   if (Paused) return "pause";
   return "stage";
@@ -85,13 +80,13 @@ class Player {
       return;
     }
     gap_ = true;
-    if (auto* options = Find<OptionSettingTask>()) {
+    if (auto* options = FindTask<OptionSettingTask>()) {
       Options(*options);
-    } else if (auto* title = Find<VexoTitleScreenTask>()) {
+    } else if (auto* title = FindTask<VexoTitleScreenTask>()) {
       Title(*title);
-    } else if (Find<VexoGameOverScreenTask>() != nullptr) {
+    } else if (FindTask<VexoGameOverScreenTask>() != nullptr) {
       Press(kZ, 2);
-    } else if (const auto* bar = Find<KorbStatusDispTask>();
+    } else if (const auto* bar = FindTask<KorbStatusDispTask>();
                bar && bar->state >= ResultsLifeBonus) {
       Press(kZ, 2);
     } else if (Paused) {
@@ -136,7 +131,7 @@ class Player {
 
   // Back to the game, or now and then EXIT TO TITLE.
   void Pause() {
-    if (Find<GrompPauseMenuTask>() == nullptr) return;
+    if (FindTask<GrompPauseMenuTask>() == nullptr) return;
     if (Roll(8) == 0) {
       Press(kDown, 1);
       exitNext_ = true;
@@ -202,7 +197,7 @@ int main(int argc, char** argv) {
     // Every other game the player is kept from harm, so that games also run
     // to the time-out and the results rather than always ending in game over.
     if (games % 2 == 1)
-      if (auto* p = Find<GrompPlayerKorbTask>(); p && p->state != PhaseMiss)
+      if (auto* p = FindTask<GrompPlayerKorbTask>(); p && p->state != PhaseMiss)
         p->invincibleFrames = 2;
     if (!GameStep()) {
       std::fprintf(stderr, "quenda-soak: the game quit after %ld frames\n", frame);

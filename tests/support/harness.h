@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "shell/task.h"
+#include "tests/support/find_task.h"
 
 namespace harness {
 
@@ -99,15 +100,6 @@ class Game {
   bool started_ = false;
   bool running_ = false;
 };
-
-// The first live task of class T in any task group, or null.
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* task = dynamic_cast<T*>(TaskList[g][i])) return task;
-  return nullptr;
-}
 
 // Where tests put pictures for people to look at.
 std::string OutputDir();

@@ -33,6 +33,7 @@
 #include "shell/input.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/support/find_task.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ void Note(const char* format, ...) {
     if (!(cond)) Fail(__VA_ARGS__); \
   } while (0)
 
-template <class T>
-T* FindTask() {
-  for (int g = 0; g < kTaskGroups; ++g)
-    for (int i = 0; i < TaskCount[g]; ++i)
-      if (T* task = dynamic_cast<T*>(TaskList[g][i])) return task;
-  return nullptr;
-}
+using harness::FindTask;
 
 GrompPlayerKorbTask* Player() { return FindTask<GrompPlayerKorbTask>(); }
 VexoTitleScreenTask* Title() { return FindTask<VexoTitleScreenTask>(); }
