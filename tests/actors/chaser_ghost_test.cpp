@@ -23,14 +23,15 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/actors/hand_fixture.h"
 #include "tests/actors/player_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kViewX = 1000;
-constexpr int kViewY = 40;
+using hand_test::kViewX;
+using hand_test::kViewY;
 
 template <class T>
 std::vector<T*> AllTasks(int group) {
@@ -43,31 +44,15 @@ std::vector<T*> AllTasks(int group) {
 // Ghosts made and updated by hand, with the car points, the train's
 // counters and the player's published values set by hand (a 48 x 48 player
 // whose centre is placed).
-class ChaserTest : public ::testing::Test {
+class ChaserTest : public hand_test::HandActorTest {
  protected:
   void SetUp() override {
-    DeleteAllTasks();
-    ResetShellState();
-    ResetActorProgramState();
-    CameraX = kViewX;
-    CameraY = kViewY;
-    PlayerWidth = PlayerHeight = 48;
-    PlayerState = PhaseRun;
+    HandActorTest::SetUp();
     PlayerHp = 1;
     SpeedLevel = 2;
     Stage = 1;
     PlacePlayer(kViewX + 480, kViewY + 20);  // away from every ghost
     for (int k = 0; k < kTrainCarPoints; ++k) CarPoint(k, kViewX + 100 + 40 * k, kViewY + 150);
-  }
-  void TearDown() override {
-    DeleteAllTasks();
-    ResetShellState();
-    ResetActorProgramState();
-  }
-
-  static void PlacePlayer(double cx, double cy) {
-    PlayerX = cx - PlayerWidth / 2;
-    PlayerY = cy - PlayerHeight / 2;
   }
   static void CarPoint(int k, double x, double y) {
     TrainCarX[k] = x;

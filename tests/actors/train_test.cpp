@@ -21,40 +21,24 @@
 #include "shell/collision.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/actors/hand_fixture.h"
 #include "tests/actors/player_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// A view away from the map's corner, so that view and map points differ.
-constexpr int kViewX = 1000;
-constexpr int kViewY = 40;
+using hand_test::kViewX;
+using hand_test::kViewY;
 constexpr double kStartX = kViewX + 48;
 
-// Trains made and updated by hand, with the player's published values set by
-// hand (a 48 x 48 player whose centre is placed).
-class TrainTest : public ::testing::Test {
+// Trains made and updated by hand.
+class TrainTest : public hand_test::HandActorTest {
  protected:
   void SetUp() override {
-    ResetShellState();
-    ResetActorProgramState();
-    CameraX = kViewX;
-    CameraY = kViewY;
-    PlayerWidth = PlayerHeight = 48;
-    PlayerState = PhaseRun;
+    HandActorTest::SetUp();
     PlayerTopSpeed = 20;
     PlacePlayer(kViewX + 100, kViewY + 200);
-  }
-  void TearDown() override {
-    DeleteAllTasks();
-    ResetShellState();
-    ResetActorProgramState();
-  }
-
-  static void PlacePlayer(double cx, double cy) {
-    PlayerX = cx - PlayerWidth / 2;
-    PlayerY = cy - PlayerHeight / 2;
   }
   // A train chasing since one update, `length` cars long.
   static VexoTrainTask* Chasing(double x, double y, int32_t length, double heading = kPi / 2) {
