@@ -62,6 +62,18 @@ int32_t MakeGraphFromPixels(int w, int h, const std::vector<uint32_t>& argb, boo
 // Writes a surface or a graph as PNG; false on failure.
 bool SavePng(const std::string& path, const plat::Surface& s);
 bool SaveGraphPng(const std::string& path, int32_t handle);
+// Called at every DrawPart and DrawPartRotated with a non-empty rectangle,
+// before anything is clipped or refused: the graph handle as given, the
+// source rectangle and where its top-left lands on the target (for a turned
+// draw, where it would land unturned and unscaled). Null (the default)
+// watches nothing.
+struct DrawnPart {
+  int32_t handle;
+  int sx, sy, w, h;
+  int x, y;
+};
+using DrawPartWatch = void (*)(const DrawnPart& part);
+void WatchDrawPart(DrawPartWatch watch);
 
 // ---- mixer (audio.cpp) ----
 // plat::MixAudio (internal.h) can be called directly to move the sound on.

@@ -12,9 +12,21 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/probe.h"
 #include "platform/render_internal.h"
 
 namespace {
+
+inspect::DrawPartWatch drawPartWatch = nullptr;
+
+void Watch(int32_t handle, int sx, int sy, int w, int h, double x, double y) {
+  if (drawPartWatch == nullptr || w <= 0 || h <= 0 || !std::isfinite(x) || !std::isfinite(y))
+    return;
+  const auto clamp = [](double v) {
+    return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
+  };
+  drawPartWatch({handle, sx, sy, w, h, clamp(x), clamp(y)});
+}
 
 using plat::Surface;
 using plat::render::Blender;
@@ -106,6 +118,7 @@ void Sample(uint32_t* out, int n, const uint32_t* const* rows, int64_t u, int64_
 
 void DrawPart(int x, int y, int sx, int sy, int w, int h, int32_t handle, bool transparent,
               bool mirrorX, bool mirrorY) {
+  Watch(handle, sx, sy, w, h, x, y);
   Surface* dst = plat::render::Target();
   const Blender blender(plat::render::Op());
   if (!dst || w <= 0 || h <= 0 || plat::render::Op().DrawsNothing()) return;
@@ -202,6 +215,7 @@ void DrawStretched(int x1, int y1, int x2, int y2, int32_t handle, bool transpar
 
 void DrawPartRotated(double cx, double cy, int sx, int sy, int w, int h, double scale, double angle,
                      int32_t handle, bool transparent, bool mirrorX, bool mirrorY) {
+  Watch(handle, sx, sy, w, h, cx - w / 2.0, cy - h / 2.0);
   Surface* dst = plat::render::Target();
   const plat::render::PixelOp& op = plat::render::Op();
   if (!dst || w <= 0 || h <= 0 || op.DrawsNothing()) return;
@@ -286,3 +300,9 @@ void DrawPartRotated(double cx, double cy, int sx, int sy, int w, int h, double 
     blender.Span(dst->Row(py) + first, row, n);
   }
 }
+
+namespace inspect {
+
+void WatchDrawPart(DrawPartWatch watch) { drawPartWatch = watch; }
+
+}  // namespace inspect

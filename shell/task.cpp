@@ -98,9 +98,16 @@ void RunUpdatePass() {
   }
 }
 
+const IDraw* DrawingNow = nullptr;
+
 void RunDrawPass() {
-  for (int layer = kDrawLayers - 1; layer >= 1; --layer)
-    for (int32_t i = 0; i < DrawCount[layer]; ++i) DrawList[layer][i]->Draw();
+  for (int layer = kDrawLayers - 1; layer >= 1; --layer) {
+    for (int32_t i = 0; i < DrawCount[layer]; ++i) {
+      DrawingNow = DrawList[layer][i];
+      DrawList[layer][i]->Draw();
+    }
+  }
+  DrawingNow = nullptr;
 }
 
 void ClearDrawLayers() {

@@ -106,6 +106,9 @@ void SweepDeadTasks();
 void RunUpdatePass();
 // Draw layers 28 down to 1, each in entry order.
 void RunDrawPass();
+// The entry whose Draw the draw pass is running, null outside it (tools that
+// watch what is drawn name the drawer with it).
+extern const IDraw* DrawingNow;
 // Empties every draw layer.
 void ClearDrawLayers();
 // Deletes every task, dead or not (scene teardown).

@@ -54,6 +54,18 @@ void Canvas::Disc(double cx, double cy, double r, uint32_t argb) {
   }
 }
 
+void Canvas::Outline(uint32_t argb) {
+  const Canvas before = *this;
+  for (int y = 0; y < surface_.h; ++y) {
+    for (int x = 0; x < surface_.w; ++x) {
+      if (before.At(x, y) != kClear) continue;
+      if (before.At(x - 1, y) != kClear || before.At(x + 1, y) != kClear ||
+          before.At(x, y - 1) != kClear || before.At(x, y + 1) != kClear)
+        Set(x, y, argb);
+    }
+  }
+}
+
 void Canvas::Line(int x1, int y1, int x2, int y2, uint32_t argb) {
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;

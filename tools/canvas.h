@@ -45,6 +45,9 @@ class Canvas {
   void Disc(double cx, double cy, double r, uint32_t argb);
   // Bresenham line, both ends included.
   void Line(int x1, int y1, int x2, int y2, uint32_t argb);
+  // A one-pixel outline around everything drawn: every transparent pixel
+  // with a drawn pixel beside it (left, right, above or below) takes argb.
+  void Outline(uint32_t argb);
   // Copies the rectangle (sx, sy, w, h) of src to (dx, dy); source pixels with
   // alpha 0 are skipped.
   void Blit(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy);

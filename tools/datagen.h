@@ -33,6 +33,7 @@ void DrawTitleScreens(Canvas& title);    // sheet_title.cpp: title menu, records
 void DrawCommonScreens(Canvas& common);  // sheet_common_screens.cpp: ready prompt and screens
 void DrawCommonActors(Canvas& common);   // sheet_common_actors.cpp: the player and the actors
 void DrawCommonItems(Canvas& common);    // sheet_common_items.cpp: rows, special items, balls
+void DrawFlyersAndDoor(Canvas& common);  // sheet_common_flyers.cpp: flying ghosts, goal door
 void DrawGaugeAndSign(Canvas& common);   // sheet_common_gauge_sign.cpp: speed gauge, scroll sign
 void DrawOptionScreens(Canvas& title);   // sheet_title_options.cpp: the option settings
 

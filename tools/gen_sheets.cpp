@@ -1,6 +1,6 @@
 // The two sprite sheets. They start fully transparent; each Draw* function
 // below is where the placeholder sprites of that sheet go, at the source
-// rectangles the game cuts from it (DrawPlaceholder gives a labelled box).
+// rectangles the game cuts from it.
 #include <filesystem>
 
 #include "tools/canvas.h"
@@ -23,6 +23,7 @@ void DrawCommonSheet(Canvas& sheet) {
   DrawCommonScreens(sheet);
   DrawCommonActors(sheet);
   DrawCommonItems(sheet);
+  DrawFlyersAndDoor(sheet);
   DrawGaugeAndSign(sheet);
 }
 

@@ -2,28 +2,23 @@
 //
 // The player is a round orange runner with one big eye, looking right (the
 // game mirrors it to face left), 48 x 48 per cell, its feet on the cell's
-// bottom row. Every cell carries a tiny label in its top-left corner so that a
-// screenshot tells which cell is drawn:
-//   row 0    run cells "0".."3" (cell 0 is also the still picture)
-//   row 48   "A" the air cell (also the first pounce cell), "P1" and "P2"
-//            the other pounce cells ("P1" is also the spinning miss picture)
-//   row 96   the lit copies of row 0, added on top while invincible ("L0".."L3")
-//   row 144  the lit copies of row 48 ("LA", "LP1", "LP2")
-//   row 192  the power-mode overlay trailing behind the player: "O0" the
-//            steady glow, "O1".."O3" the puffs after a jump
+// bottom row:
+//   row 0    four run cells (cell 0 is also the still picture)
+//   row 48   the air cell (also the first pounce cell) and the other two
+//            pounce cells (the middle one is also the spinning miss picture)
+//   row 96   the lit copies of row 0, added on top while invincible
+//   row 144  the lit copies of row 48
+//   row 192  the power-mode overlay trailing behind the player: cell 0 the
+//            steady glow, cells 1 to 3 the puffs after a jump
 // and at (352, 480) the 32 x 32 yellow revive circle.
 //
-// The chaser ghosts of the train are domed ghosts with a pointed hem, 48 x 48,
-// labelled like the player's cells:
-//   (384, 0) "G0", (384, 48) "G1"  a ghost in the train, pink, the hem's
-//                                  teeth moved between the two; G0 is also
-//                                  the ready prompt's still ghost
-//   (432, 0) "F0", (432, 48) "F1"  frightened: deep blue and pale blue, a
-//                                  wavy mouth
-//   (336, 48) "J"                  joining the train: violet
-//   (240, 0) "LV"                  cut off and leaving: grey, looking up
-#include <string>
-
+// The chaser ghosts of the train are domed ghosts with a pointed hem, 48 x 48:
+//   (384, 0), (384, 48)  a ghost in the train, pink, the hem's teeth moved
+//                        between the two; the first is also the ready
+//                        prompt's still ghost
+//   (432, 0), (432, 48)  frightened: deep blue and pale blue, a wavy mouth
+//   (336, 48)            joining the train: violet
+//   (240, 0)             cut off and leaving: grey, looking up
 #include "tools/canvas.h"
 #include "tools/datagen.h"
 
@@ -37,20 +32,18 @@ constexpr int kOverlayRow = 192;
 constexpr int kReviveX = 352, kReviveY = 480, kReviveSize = 32;
 
 struct Palette {
-  uint32_t outline, body, belly, legs, eye, pupil, label;
+  uint32_t outline, body, belly, legs, eye, pupil;
 };
 
 constexpr Palette kPlain = {Rgb(92, 40, 12), Rgb(244, 140, 44),  Rgb(255, 222, 160),
-                            Rgb(92, 40, 12), Rgb(250, 250, 250), Rgb(20, 20, 60),
-                            Rgb(60, 24, 8)};
+                            Rgb(92, 40, 12), Rgb(250, 250, 250), Rgb(20, 20, 60)};
 // Added on top of the plain cell: light greys that wash the sprite out.
-constexpr Palette kLit = {Rgb(90, 90, 90), Rgb(150, 150, 150), Rgb(110, 110, 110), Rgb(90, 90, 90),
-                          Rgb(70, 70, 70), Rgb(60, 60, 60),    Rgb(200, 200, 200)};
+constexpr Palette kLit = {Rgb(90, 90, 90), Rgb(150, 150, 150), Rgb(110, 110, 110),
+                          Rgb(90, 90, 90), Rgb(70, 70, 70),    Rgb(60, 60, 60)};
 
 // Cell coordinates of the feet (the bottom middle of each foot), how far the
 // body is raised, and the extras of a pose.
 struct Pose {
-  const char* label;
   int frontX, frontY;
   int backX, backY;
   int lift;
@@ -59,15 +52,15 @@ struct Pose {
 };
 
 constexpr Pose kRunPoses[4] = {
-    {"0", 30, 47, 18, 47, 0, false, false},  // standing, feet apart
-    {"1", 36, 45, 12, 46, 1, false, false},  // long stride
-    {"2", 28, 47, 21, 42, 0, false, false},  // passing, back foot up
-    {"3", 19, 46, 33, 46, 1, false, false},  // stride, the other leg ahead
+    {30, 47, 18, 47, 0, false, false},  // standing, feet apart
+    {36, 45, 12, 46, 1, false, false},  // long stride
+    {28, 47, 21, 42, 0, false, false},  // passing, back foot up
+    {19, 46, 33, 46, 1, false, false},  // stride, the other leg ahead
 };
 constexpr Pose kAirPoses[3] = {
-    {"A", 31, 41, 18, 43, 3, true, false},   // jump: knees up, arms up
-    {"P1", 16, 39, 10, 43, 2, false, true},  // dash, legs trailing
-    {"P2", 40, 37, 12, 41, 2, true, true},   // dash, reaching ahead
+    {31, 41, 18, 43, 3, true, false},  // jump: knees up, arms up
+    {16, 39, 10, 43, 2, false, true},  // dash, legs trailing
+    {40, 37, 12, 41, 2, true, true},   // dash, reaching ahead
 };
 
 void ThickLine(Canvas& c, int x1, int y1, int x2, int y2, uint32_t argb) {
@@ -77,8 +70,7 @@ void ThickLine(Canvas& c, int x1, int y1, int x2, int y2, uint32_t argb) {
   }
 }
 
-void DrawRunner(Canvas& c, int ox, int oy, const Pose& pose, const Palette& p,
-                const std::string& label) {
+void DrawRunner(Canvas& c, int ox, int oy, const Pose& pose, const Palette& p) {
   const int cy = 24 - pose.lift;
   // Legs and feet behind the body.
   const int hipY = oy + cy + 10;
@@ -101,24 +93,31 @@ void DrawRunner(Canvas& c, int ox, int oy, const Pose& pose, const Palette& p,
   c.Disc(ox + 30.0, oy + cy - 5.0, 4.5, p.eye);
   c.Disc(ox + 32.0, oy + cy - 5.0, 2.0, p.pupil);
   c.FillRect(ox + 33, oy + cy + 3, 4, 1, p.outline);
-  c.Text(ox + 1, oy + 1, label, p.label);
 }
 
 // The overlay stands 16 pixels behind the player, so its picture sits in the
-// cell's left part: cell 0 a steady glow, cells 1 to 3 a puff that shrinks.
+// cell's left part: cell 0 a steady glow with sparkles, cells 1 to 3 a puff
+// of dust that shrinks.
+void Sparkle(Canvas& c, int x, int y, uint32_t argb) {
+  c.FillRect(x - 1, y, 3, 1, argb);
+  c.FillRect(x, y - 1, 1, 3, argb);
+}
+
 void DrawOverlay(Canvas& c, int cell) {
   const int ox = kCell * cell, oy = kOverlayRow;
   if (cell == 0) {
     c.Disc(ox + 22.0, oy + 24.0, 13.0, Argb(90, 255, 120, 230));
-    c.Disc(ox + 14.0, oy + 18.0, 3.0, Argb(220, 255, 200, 250));
-    c.Disc(ox + 10.0, oy + 30.0, 2.0, Argb(220, 255, 200, 250));
-    c.Disc(ox + 18.0, oy + 36.0, 2.5, Argb(220, 255, 200, 250));
+    Sparkle(c, ox + 14, oy + 18, Rgb(255, 220, 250));
+    Sparkle(c, ox + 10, oy + 30, Rgb(255, 200, 245));
+    Sparkle(c, ox + 19, oy + 37, Rgb(255, 235, 252));
   } else {
     const double r = 16.0 - 4.0 * cell;
-    c.Disc(ox + 20.0, oy + 40.0 - r / 2, r, Argb(170, 230, 240, 255));
-    c.Disc(ox + 12.0, oy + 42.0 - r / 3, r * 0.6, Argb(200, 255, 255, 255));
+    const uint32_t rim = Rgb(150, 170, 200), puff = Rgb(236, 244, 255);
+    c.Disc(ox + 20.0, oy + 40.0 - r / 2, r + 1.0, rim);
+    c.Disc(ox + 12.0, oy + 42.0 - r / 3, r * 0.6 + 1.0, rim);
+    c.Disc(ox + 20.0, oy + 40.0 - r / 2, r, puff);
+    c.Disc(ox + 12.0, oy + 42.0 - r / 3, r * 0.6, puff);
   }
-  c.Text(ox + 1, oy + 1, "O" + std::to_string(cell), Rgb(150, 40, 140));
 }
 
 void DrawReviveCircle(Canvas& c) {
@@ -130,20 +129,19 @@ void DrawReviveCircle(Canvas& c) {
 
 struct GhostLook {
   int x, y;  // the cell's top-left corner
-  const char* label;
-  uint32_t body, outline, labelColour;
+  uint32_t body, outline;
   int hemShift;     // the hem's teeth moved this far to the right
   bool frightened;  // small eyes and a wavy mouth instead of looking eyes
   int lookY;        // the pupils' offset downwards (negative: looking up)
 };
 
 constexpr GhostLook kGhostLooks[] = {
-    {384, 0, "G0", Rgb(236, 72, 120), Rgb(80, 16, 44), Rgb(80, 16, 44), 0, false, 0},
-    {384, 48, "G1", Rgb(236, 72, 120), Rgb(80, 16, 44), Rgb(80, 16, 44), 4, false, 0},
-    {432, 0, "F0", Rgb(40, 56, 200), Rgb(12, 16, 80), Rgb(12, 16, 80), 0, true, 0},
-    {432, 48, "F1", Rgb(150, 176, 255), Rgb(40, 56, 160), Rgb(20, 24, 90), 4, true, 0},
-    {336, 48, "J", Rgb(168, 104, 232), Rgb(60, 24, 100), Rgb(60, 24, 100), 0, false, 0},
-    {240, 0, "LV", Rgb(150, 150, 162), Rgb(56, 56, 66), Rgb(40, 40, 48), 2, false, -3},
+    {384, 0, Rgb(236, 72, 120), Rgb(80, 16, 44), 0, false, 0},
+    {384, 48, Rgb(236, 72, 120), Rgb(80, 16, 44), 4, false, 0},
+    {432, 0, Rgb(40, 56, 200), Rgb(12, 16, 80), 0, true, 0},
+    {432, 48, Rgb(150, 176, 255), Rgb(40, 56, 160), 4, true, 0},
+    {336, 48, Rgb(168, 104, 232), Rgb(60, 24, 100), 0, false, 0},
+    {240, 0, Rgb(150, 150, 162), Rgb(56, 56, 66), 2, false, -3},
 };
 
 // A dome, a straight body and a hem of four pointed teeth, 44 pixels tall,
@@ -175,10 +173,9 @@ void DrawChaserGhost(Canvas& c, const GhostLook& g) {
       c.Disc(x + eyeX + 2.0, y + 21.0 + g.lookY, 2.5, Rgb(28, 36, 150));
     }
   }
-  c.Text(g.x + 1, g.y + 1, g.label, g.labelColour);
 }
 
-// Every cell the chaser ghosts draw. The ready prompt shows "G0" as its ghost.
+// Every cell the chaser ghosts draw. The ready prompt shows the first as its ghost.
 void DrawChaserGhosts(Canvas& common) {
   for (const GhostLook& look : kGhostLooks) DrawChaserGhost(common, look);
 }
@@ -187,14 +184,12 @@ void DrawChaserGhosts(Canvas& common) {
 
 void DrawCommonActors(Canvas& common) {
   for (int i = 0; i < 4; ++i) {
-    DrawRunner(common, kCell * i, 0, kRunPoses[i], kPlain, kRunPoses[i].label);
-    DrawRunner(common, kCell * i, kLitRow, kRunPoses[i], kLit,
-               std::string("L") + kRunPoses[i].label);
+    DrawRunner(common, kCell * i, 0, kRunPoses[i], kPlain);
+    DrawRunner(common, kCell * i, kLitRow, kRunPoses[i], kLit);
   }
   for (int i = 0; i < 3; ++i) {
-    const std::string label = kAirPoses[i].label;
-    DrawRunner(common, kCell * i, kCell, kAirPoses[i], kPlain, label);
-    DrawRunner(common, kCell * i, kCell + kLitRow, kAirPoses[i], kLit, "L" + label);
+    DrawRunner(common, kCell * i, kCell, kAirPoses[i], kPlain);
+    DrawRunner(common, kCell * i, kCell + kLitRow, kAirPoses[i], kLit);
   }
   for (int i = 0; i < 4; ++i) DrawOverlay(common, i);
   DrawReviveCircle(common);

@@ -1,6 +1,6 @@
 // Placeholder sprites of the items the player collects, in the common sheet:
 //   (0, 432)        the dot, a small yellow pellet in a 16 x 32 cell
-//   (16 f, 432)     fruit f = 1..6, each its own colour and shape, numbered
+//   (16 f, 432)     fruit f = 1..6, each its own colour and shape
 //   (64, 464) and (88, 464)    the speed-up item's two blinking cells, "UP"
 //   (240, 464) and (264, 464)  the train-slow item's two cells, "SL"
 //   (288, 448) and (288, 480)  the power ball's two 64 x 32 cells, "POWER"
@@ -40,20 +40,21 @@ void DrawDot(Canvas& c) {
   c.Disc(cx, cy, 3.0, Rgb(255, 230, 120));
 }
 
-void DrawFruit(Canvas& c, int f) {
+void DrawFruit(Canvas& sheet, int f) {
   const FruitLook& look = kFruits[f - 1];
-  const int ox = kItemW * f;
-  const double cx = ox + kItemW / 2.0, cy = kRowY + kItemH / 2.0 + 2;
-  c.Line(ox + 8, kRowY + 6, ox + 10, kRowY + 11, look.stalk);
-  c.FillRect(ox + 10, kRowY + 6, 3, 2, look.stalk);
+  Canvas c(kItemW, kItemH);
+  const double cx = kItemW / 2.0, cy = kItemH / 2.0 + 2;
   if (look.tall) {
     c.Disc(cx, cy - 3, 5.5, look.skin);
     c.Disc(cx, cy + 2, 6.5, look.skin);
   } else {
     c.Disc(cx, cy, 7.0, look.skin);
   }
+  c.Line(8, 6, 10, 11, look.stalk);
+  c.FillRect(10, 6, 3, 2, look.stalk);
+  c.Outline(Rgb(40, 24, 16));
   c.Disc(cx - 3, cy - 3, 1.6, look.shine);
-  c.Text(ox + 5, kRowY + 25, std::to_string(f), Rgb(30, 30, 30));
+  sheet.Blit(c, 0, 0, kItemW, kItemH, kItemW * f, kRowY);
 }
 
 // A round badge with an arrow (up for speed-up, down for train-slow); the

@@ -50,7 +50,7 @@ void DrawGhost(Canvas& c, int x, int y) {
 // stage: "TIME" (48, 496), "STAGE" (72, 496), "SCORE" (48, 504); the boxed
 // labels "NEW RECORD" (64, 488) and "RANDOM" (112, 488); the icons 16 x 16: a
 // life, the player's orange ball marked "1P" (32, 464); a chaser ghost, pink
-// (112, 496), and frightened, blue (96, 496), each marked "G". The time label
+// (112, 496), and frightened, blue (96, 496). The time label
 // keeps its last four columns clear: the time digits start over them.
 
 constexpr uint32_t kHudText = Rgb(255, 222, 96);
@@ -108,7 +108,7 @@ void LifeIcon(Canvas& c, int x, int y) {
   TinyText(c, x + 5, y + 8, "1P", Rgb(80, 30, 0));
 }
 
-// A ghost of 16 x 16: dome, body, a hem of three teeth, two eyes and a "G".
+// A ghost of 16 x 16: dome, body, a hem of three teeth and two eyes.
 void GhostIcon(Canvas& c, int x, int y, uint32_t body, uint32_t outline) {
   c.Disc(x + 8.0, y + 7.0, 7.0, outline);
   c.FillRect(x + 1, y + 7, 14, 7, outline);
@@ -118,9 +118,10 @@ void GhostIcon(Canvas& c, int x, int y, uint32_t body, uint32_t outline) {
     c.FillRect(x + 2 + 4 * tooth, y + 14, 3, 1, body);
     c.FillRect(x + 3 + 4 * tooth, y + 15, 1, 1, body);
   }
-  c.FillRect(x + 4, y + 4, 3, 3, kEyeWhite);
-  c.FillRect(x + 9, y + 4, 3, 3, kEyeWhite);
-  TinyText(c, x + 7, y + 8, "G", kEyeWhite);
+  c.FillRect(x + 4, y + 4, 3, 4, kEyeWhite);
+  c.FillRect(x + 9, y + 4, 3, 4, kEyeWhite);
+  c.FillRect(x + 5, y + 6, 2, 2, kPupil);
+  c.FillRect(x + 10, y + 6, 2, 2, kPupil);
 }
 
 void DrawHudArt(Canvas& c) {
