@@ -214,13 +214,23 @@ StageLayers Chunk8() {
   return p.Finish(8);
 }
 
-// The goal: flat and open, for the goal row, the power ball and the door.
+// The goal: open ground with a staircase that climbs along the goal row to
+// the power ball, so that a player who only runs and jumps takes it, then
+// flat and open for the door.
 StageLayers Chunk30() {
   StagePlan p(kChunkColumns);
+  // The row's items stand 16 pixels higher every 32 pixels from (240, 160);
+  // each step puts them at the height of a player standing on it, and the
+  // top step is under the ball at (400, 80).
+  p.Ground(13, 15, 12);
+  p.Ground(16, 17, 11);
+  p.Ground(18, 19, 10);
+  p.Ground(20, 21, 9);
+  p.Ground(22, 23, 8);
+  p.Ground(24, 26, 7);
   p.Tree(3);
   p.Flag(10);
-  p.Bush(16);
-  p.Banner(28);
+  p.Banner(30);
   p.Flag(36);
   p.Fence(44, 52);
   p.Tree(58);
@@ -233,19 +243,21 @@ StageLayers Chunk30() {
 
 StageLayers BuildBaseArea() {
   StagePlan p(kBaseColumns);
-  // The player starts on the floor at x 64; the blocks rise to the right
-  // as steps: 2 x 2 on the floor, 3 x 3 on the floor, then floating 4 x 3,
-  // 6 x 2 and 4 x 2, each within a low jump of the one before. The floor
-  // from x 400 stays open for the extra-life balls at y 200.
-  p.Stone(8, 13, 2, 2, 2);
-  p.Stone(11, 12, 3, 3, 0);
-  p.Stone(16, 9, 4, 3, 1);
-  p.Stone(21, 6, 6, 2, 3);
-  p.Stone(27, 9, 4, 2, 4);
+  // The player starts on the floor at x 64 and meets nothing for two seconds
+  // of running in the first gear. Then the stone blocks rise to the right
+  // as steps: 2 x 2 and 3 x 3 on the floor, each a low jump, and floating
+  // 4 x 3, 6 x 2 and 4 x 2 above them, each within a low jump of another.
+  // The floor from x 400 stays open for the extra-life balls at y 200; the
+  // floating blocks keep above their heads.
+  p.Stone(18, 13, 2, 2, 2);
+  p.Stone(21, 12, 3, 3, 0);
+  p.Stone(25, 9, 4, 3, 1);
+  p.Stone(17, 6, 6, 2, 3);
+  p.Stone(10, 9, 4, 2, 4);
   p.Sign(1);
   p.Tree(5);
-  p.Bush(14);
-  p.Fence(22, 25);
+  p.Bush(8);
+  p.Fence(12, 15);
   p.Bush(29);
   return p.Finish(1);
 }

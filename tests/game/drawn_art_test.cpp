@@ -118,7 +118,8 @@ TEST(DrawnArt, TheWholeTourDrawsArtEverywhere) {
   Watched seen;
   watched = &seen;
   inspect::WatchDrawPart(Watch);
-  const std::vector<std::string> missed = tour::Play([](const std::string&) {});
+  const std::vector<std::string> missed =
+      tour::Play([](const std::string&, const plat::Surface&) {});
   inspect::WatchDrawPart(nullptr);
   watched = nullptr;
 

@@ -50,10 +50,12 @@ const std::vector<std::string> kMoments = {
 // Collects the moments reached and hands each to the caller.
 class Guide {
  public:
-  explicit Guide(const std::function<void(const std::string&)>& at) : at_(at) {}
+  explicit Guide(const MomentFn& at) : at_(at) {}
   void At(const std::string& moment) {
     if (!reached_.insert(moment).second) return;
-    at_(moment);
+    static const plat::Surface none;
+    const plat::Surface* screen = inspect::GraphPixels(Offscreen);
+    at_(moment, screen != nullptr ? *screen : none);
   }
   // Calls At(moment) the first time pred() holds after a frame.
   void When(const std::string& moment, bool holds) {
@@ -62,7 +64,7 @@ class Guide {
   bool Reached(const std::string& moment) const { return reached_.count(moment) != 0; }
 
  private:
-  std::function<void(const std::string&)> at_;
+  MomentFn at_;
   std::set<std::string> reached_;
 };
 
@@ -70,18 +72,31 @@ GrompPlayerKorbTask* Player() { return FindTask<GrompPlayerKorbTask>(); }
 
 bool OnStage() { return LiveMap().layerCount > 0; }
 
+bool Visible(const Character& task, int margin) {
+  const double sx = task.x - CameraX, sy = task.y - CameraY;
+  return !task.dead && sx >= margin && sx <= 512 - margin && sy >= margin && sy <= 288 - margin;
+}
+
 // The first live task of class T whose position lies in the view with a margin.
 template <class T>
 T* InView(int margin) {
   for (int g = 0; g < kTaskGroups; ++g) {
     for (int i = 0; i < TaskCount[g]; ++i) {
       T* task = dynamic_cast<T*>(TaskList[g][i]);
-      if (task == nullptr || task->dead) continue;
-      const double sx = task->x - CameraX, sy = task->y - CameraY;
-      if (sx >= margin && sx <= 512 - margin && sy >= margin && sy <= 288 - margin) return task;
+      if (task != nullptr && Visible(*task, margin)) return task;
     }
   }
   return nullptr;
+}
+
+// Chaser ghosts in the given state within the view.
+int ChasersInView(int state) {
+  int n = 0;
+  for (int i = 0; i < TaskCount[GroupEnemy]; ++i) {
+    const auto* ghost = dynamic_cast<const VexoChaserGhostTask*>(TaskList[GroupEnemy][i]);
+    if (ghost != nullptr && ghost->state == state && Visible(*ghost, 24)) ++n;
+  }
+  return n;
 }
 
 // From the title (already faded in) through START GAME to GO.
@@ -216,7 +231,7 @@ void StageOneLeg(Guide& guide) {
   game.Frames(40);
   if (!StartFromTitle(game, &guide)) return;
   Runner runner(game);
-  int frame = 0;
+  int frame = 0, powerFrames = 0;
   for (; frame < 12000 && Stage == 1 && game.Running(); ++frame) {
     runner.Step(true, true);
     game.Frame();
@@ -227,7 +242,8 @@ void StageOneLeg(Guide& guide) {
     auto* flying = InView<VexoGhostStraight>(40);
     guide.When("flying_ghost", flying != nullptr && flying->state == StraightFlying);
     auto* door = FindTask<VexoGoalDoorTask>();
-    guide.When("power_mode", PowerMode && door == nullptr && InView<VexoChaserGhostTask>(24));
+    powerFrames = PowerMode ? powerFrames + 1 : 0;
+    guide.When("power_mode", powerFrames >= 4 && ChasersInView(ChaserFrightened) >= 1);
     guide.When("door_falling", door != nullptr && door->state == DoorFalling && door->y > 0);
     guide.When("door_open", door != nullptr && door->srcX == 384 && door->state == DoorHovering &&
                                 door->x - CameraX > 0 && door->x - CameraX < 416);
@@ -318,7 +334,7 @@ void RandomLeg(Guide& guide) {
 
 const std::vector<std::string>& Moments() { return kMoments; }
 
-std::vector<std::string> Play(const std::function<void(const std::string&)>& at) {
+std::vector<std::string> Play(const MomentFn& at) {
   Guide guide(at);
   MenusLeg(guide);
   StageOneLeg(guide);

@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
+
 namespace tour {
 
 // The moments, in the order the tour reaches them.
 const std::vector<std::string>& Moments();
 
-// Plays the tour, calling at(name) at each moment, with the harness's screen
-// showing that frame. Returns the moments the tour failed to reach (empty
-// when it reached them all).
-std::vector<std::string> Play(const std::function<void(const std::string& moment)>& at);
+// What the caller gets at each moment: its name and the 512 x 288 logical
+// screen as that frame drew it.
+using MomentFn = std::function<void(const std::string& moment, const plat::Surface& screen)>;
+
+// Plays the tour, calling at() at each moment. Returns the moments the tour
+// failed to reach (empty when it reached them all).
+std::vector<std::string> Play(const MomentFn& at);
 
 }  // namespace tour

@@ -33,7 +33,8 @@ constexpr int kBaseWidth = 32;
 constexpr int kChunkWidth = 72;
 constexpr int kChunkNumbers[] = {2, 3, 4, 5, 6, 7, 8, 30};
 constexpr int kFloorTop = 240;
-constexpr int kActorLayer = 18;  // the nearest draw layer of the status display and goal door
+constexpr int kActorLayer = 18;    // the nearest draw layer of the status display and goal door
+constexpr int kGoalFlatFrom = 27;  // the goal chunk's first column past its staircase
 
 std::string Narrow(const char16_t* w) {
   std::string s;
@@ -364,8 +365,9 @@ TEST_P(DatagenMapsChunks, ShapedAroundItsObjects) {
       if (r < 4) {
         EXPECT_FALSE(t.Solid(c, r)) << "something to bump into above the view";
       }
-      // Both ends are plain floor, so chunks join anything; the goal is flat.
-      if (c == 0 || c == kChunkWidth - 1 || o.number == 30) {
+      // Both ends are plain floor, so chunks join anything; the goal is flat
+      // beyond its staircase, where the door comes.
+      if (c == 0 || c == kChunkWidth - 1 || (o.number == 30 && c >= kGoalFlatFrom)) {
         EXPECT_EQ(t.Solid(c, r), r >= floorRow) << "row " << r;
       }
     }
@@ -373,6 +375,15 @@ TEST_P(DatagenMapsChunks, ShapedAroundItsObjects) {
 
   const auto low = Reachable(t, kLowGear), high = Reachable(t, kHighGear);
   EXPECT_TRUE(low.count({kChunkWidth - 1, floorRow})) << "no way across at low gears";
+  if (o.number == 30) {
+    // The power ball (radius 14 at (400, 80)) is touched by the 28 x 40 box
+    // of a player standing on a top reached at low gears: no pounce needed.
+    const bool touched = std::any_of(low.begin(), low.end(), [&](const std::pair<int, int>& p) {
+      const int left = kTile * p.first, top = kTile * p.second;
+      return left <= 400 && left + kTile >= 400 && top - 40 <= 80 + 14 && top >= 80 - 14;
+    });
+    EXPECT_TRUE(touched) << "the power ball is out of reach without a pounce";
+  }
   // Whether a top stood on near x lets the player's centre (24 below the
   // sprite's top) reach a height between yTop and yBottom: standing, or at
   // any point of a jump up to 110 pixels.
