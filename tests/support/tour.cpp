@@ -99,6 +99,12 @@ int ChasersInView(int state) {
   return n;
 }
 
+// A key tapped, then the menu given a few frames to follow it.
+void Press(Game& game, int key, int settle) {
+  game.Tap(key);
+  game.Frames(settle);
+}
+
 // From the title (already faded in) through START GAME to GO.
 bool StartFromTitle(Game& game, Guide* guide) {
   game.Tap(harness::KeyZ);
@@ -183,46 +189,35 @@ void MenusLeg(Guide& guide) {
   SetUpRecords(game);
   guide.At("title");
   game.Tap(harness::KeyDown);
-  game.Tap(harness::KeyZ);
-  game.Frames(40);
+  Press(game, harness::KeyZ, 40);
   guide.At("records");
   game.Hold(harness::KeyDelete);  // the erase hint, then the erase itself
   game.Frames(250);
   game.Release(harness::KeyDelete);
-  game.Tap(harness::KeyZ);
-  game.Frames(30);
+  Press(game, harness::KeyZ, 30);
   game.Tap(harness::KeyDown);
-  game.Tap(harness::KeyZ);
-  game.Frames(25);
+  Press(game, harness::KeyZ, 25);
   guide.At("options");
   // Every row once (the screen mode changed and put back unapplied, which
   // shows the hint to apply it), the random mode switched on, then out.
   for (int row = 0; row < 4; ++row) {
-    game.Tap(harness::KeyDown);
-    game.Frames(3);
+    Press(game, harness::KeyDown, 3);
     if (row == 1) {
-      game.Tap(harness::KeyRight);
-      game.Frames(5);
-      game.Tap(harness::KeyLeft);
-      game.Frames(3);
+      Press(game, harness::KeyRight, 5);
+      Press(game, harness::KeyLeft, 3);
     }
   }
-  game.Tap(harness::KeyRight);
-  game.Frames(3);
-  game.Tap(harness::KeyDown);
-  game.Frames(3);
-  game.Tap(harness::KeyDown);
-  game.Frames(3);
+  Press(game, harness::KeyRight, 3);
+  Press(game, harness::KeyDown, 3);
+  Press(game, harness::KeyDown, 3);
   game.Hold(harness::KeyEscape);
   game.Frames(30);
   game.Release(harness::KeyEscape);
   game.Frames(30);
   // The records of the random mode.
   game.Tap(harness::KeyUp);
-  game.Tap(harness::KeyZ);
-  game.Frames(40);
-  game.Tap(harness::KeyZ);
-  game.Frames(30);
+  Press(game, harness::KeyZ, 40);
+  Press(game, harness::KeyZ, 30);
 }
 
 void StageOneLeg(Guide& guide) {
@@ -252,8 +247,7 @@ void StageOneLeg(Guide& guide) {
   game.ReleaseAll();
   if (Stage != 2) return;
   game.Frames(60);
-  game.Tap(harness::KeyEscape);
-  game.Frames(8);
+  Press(game, harness::KeyEscape, 8);
   guide.When("pause", Paused);
 }
 
@@ -275,8 +269,7 @@ void MissLeg(Guide& guide) {
       break;
     }
   }
-  game.Tap(harness::KeyZ);
-  game.Frames(60);
+  Press(game, harness::KeyZ, 60);
 }
 
 void TimeOutLeg(Guide& guide) {
