@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,8 +223,9 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   std::vector<uint8_t> text;
   const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    std::fprintf(stderr, "quenda-vox: cannot load %s (%s); the stage uses an empty map\n", path,
-                 code == -1 ? "cannot be opened" : "cannot be read");
+    ReportDamagedFile(path, std::string("cannot load ") + path + " (" +
+                                (code == -1 ? "cannot be opened" : "cannot be read") +
+                                "); the stage uses an empty map");
     UseEmptyMap(*this);
     if (groundFailure != nullptr) *groundFailure = path;
     return code;
@@ -278,9 +278,9 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   if (in.Damaged()) {
     // What was read so far is not a map: nothing more of it is loaded, and
     // the empty map stands in, as for a list that cannot be read.
-    std::fprintf(stderr,
-                 "quenda-vox: the map list %s is damaged: reading stopped at line %d (%s)\n", path,
-                 in.DamageLine(), in.Damage().c_str());
+    ReportDamagedFile(path, std::string("the map list ") + path +
+                                " is damaged: reading stopped at line " +
+                                std::to_string(in.DamageLine()) + " (" + in.Damage() + ")");
     UseEmptyMap(*this);
     if (groundFailure != nullptr) *groundFailure = path;
     return -4;
