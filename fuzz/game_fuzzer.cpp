@@ -10,8 +10,10 @@
 // A part that is missing keeps the generated file (or, for the keys, a run to
 // the right with jumps). Every run starts the game in a private data folder,
 // goes from the title into a new game, plays a few seconds after GO and
-// quits through the window's close, as the player would; the game's globals
-// are reset before and after, so that every run stands alone.
+// quits through the window's close, as the player would (a stage whose ground
+// did not load is not built: the game goes back to the title, and the run
+// closes the window there); the game's globals are reset before and after, so
+// that every run stands alone.
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -18,11 +18,6 @@ export DISPLAY=":$(head -n 1 display.txt)"
 wait_window QUENDA-VOX >/dev/null || { kill $pid $xpid; fail "no window appeared"; }
 sleep 1
 kill $xpid; wait $xpid 2>/dev/null
-wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill -9 $pid; fail "the game did not end"; }
-wait $pid; rc=$?
-[ "$rc" = 0 ] || fail "without its display the game exited with $rc, expected 0; it said: $(cat err.txt)"
-size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
-[ "$size" = 96 ] || fail "save file size is $size, expected 96"
-[ "$(cat err.txt)" = "quenda-vox: the connection to the display was lost; saving and quitting" ] ||
-  fail "it said: $(cat err.txt)"
+quit_saving $pid "the lost display" \
+  "quenda-vox: the connection to the display was lost; saving and quitting"
 echo "display-lost test passed"

@@ -19,13 +19,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   [ -e Data_b/savedata.sav ] || fail "no save file after the scene change"
   rm Data_b/savedata.sav        # the one the hang-up writes is looked for
   kill -HUP $pid
-  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill -9 $pid; fail "SIGHUP did not end the game"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "after SIGHUP the game exited with $rc, expected 0"
-  size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
-  [ "$size" = 96 ] || fail "save file size is $size, expected 96"
-  [ "$(cat err.txt)" = "quenda-vox: the terminal hung up (SIGHUP); saving and quitting" ] ||
-    fail "it said: $(cat err.txt)"
+  quit_saving $pid SIGHUP "quenda-vox: the terminal hung up (SIGHUP); saving and quitting"
   echo "hang-up test passed"
 '
 exit $?
