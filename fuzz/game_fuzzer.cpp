@@ -10,8 +10,10 @@
 // A part that is missing keeps the generated file (or, for the keys, a run to
 // the right with jumps). Every run starts the game in a private data folder,
 // goes from the title into a new game, plays a few seconds after GO and
-// quits through the window's close, as the player would; the game's globals
-// are reset before and after, so that every run stands alone.
+// quits through the window's close, as the player would (a stage whose ground
+// did not load is not built: the game goes back to the title, and the run
+// closes the window there); the game's globals are reset before and after, so
+// that every run stands alone.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -77,8 +79,21 @@ bool RunUntil(Pred pred, int max) {
   return false;
 }
 
+// Whether the stage was built: a stage without ground (a damaged list, a
+// collision layer that did not load) sends the game back to the title.
+bool StageBuilt() { return FindTask<VexoReadyTask>() != nullptr; }
+
+// Back at the title after a stage that could not be built: the title runs on
+// and the window's close ends the game.
+void QuitFromTheTitle() {
+  FUZZ_CHECK(FindTask<VexoTitleScreenTask>() != nullptr);
+  for (int f = 0; f < 10; ++f) FUZZ_CHECK(GameStep());
+  inspect::RequestClose();
+  FUZZ_CHECK(!GameStep());
+}
+
 // The title's own way into a new game: wait for the menu, confirm START
-// GAME, wait for the fade-out and the stage.
+// GAME, wait for the fade-out and the stage (or the title built anew).
 void ThroughTheTitle() {
   bool running = RunUntil(
       [] {
@@ -90,7 +105,7 @@ void ThroughTheTitle() {
   inspect::SetKey(kKeyZ, true);
   FUZZ_CHECK(GameStep());
   inspect::ReleaseAllKeys();
-  running = RunUntil([] { return FindTask<VexoReadyTask>() != nullptr; }, kMaxTitleFrames);
+  running = RunUntil([] { return StageBuilt() || SceneFrameCounter == 0; }, kMaxTitleFrames);
   FUZZ_CHECK(running);
 }
 
@@ -106,8 +121,12 @@ void Play(const std::optional<std::string_view>& keys, bool wholeWay) {
     FUZZ_CHECK(GameStep());
     FUZZ_CHECK(GameStep());
     VexoReadyTask* ready = FindTask<VexoReadyTask>();
-    FUZZ_CHECK(ready != nullptr);
-    ready->frameCounter = std::max(ready->frameCounter, VexoReadyTask::kGoFrame - 3);
+    if (ready != nullptr)
+      ready->frameCounter = std::max(ready->frameCounter, VexoReadyTask::kGoFrame - 3);
+  }
+  if (!StageBuilt()) {
+    QuitFromTheTitle();
+    return;
   }
   // READY: the world stands frozen until GO.
   FUZZ_CHECK(RunUntil([] { return !FreezeFlag; }, kMaxReadyFrames));

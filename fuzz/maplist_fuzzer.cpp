@@ -20,8 +20,8 @@ constexpr const char* kListPath = "./map/vexo1.txt";
 int32_t g_screen = 0;
 
 void CheckRecord(const MapInfo& map, int result) {
-  FUZZ_CHECK(result == 0 || result == -1 || result == -2 || result == -3 || result == -5 ||
-             result == -7);
+  FUZZ_CHECK(result == 0 || result == -1 || result == -2 || result == -3 || result == -4 ||
+             result == -5 || result == -7);
   FUZZ_CHECK(map.startPointCount >= 1 && map.startPoints != nullptr);
   FUZZ_CHECK(map.layers != nullptr);
   FUZZ_CHECK(map.widthTiles >= 0 && map.widthTiles <= kLayerGridTiles);

@@ -6,6 +6,7 @@
 
 #include "map/map_info.h"
 #include "platform/platform.h"
+#include "shell/report.h"
 
 namespace {
 
@@ -67,11 +68,13 @@ void WidenGrid(LayerData& layer, int e) {
 
 }  // namespace
 
-void BuildStage(int c1, int c2, int c3, int c4, int c5) {
+bool BuildStage(int c1, int c2, int c3, int c4, int c5, std::string* groundFailure) {
+  std::string failure;
   MapInfo& map = MapTable[0];
-  // The result is not examined: a list that loaded in part is composed all the
-  // same, and one that could not be read leaves the loader's empty stand-in map.
-  map.LoadMapList("./map/vexo1.txt");
+  // A list that loaded in part is composed all the same; one that could not
+  // be read leaves the loader's empty stand-in map. Either way, whatever the
+  // ground depends on and did not load is noted for the caller.
+  map.LoadMapList("./map/vexo1.txt", &failure);
 
   const int chunks[5] = {c1, c2, c3, c4, c5};
   for (int32_t& s : map.segments) s = 0;
@@ -91,15 +94,28 @@ void BuildStage(int c1, int c2, int c3, int c4, int c5) {
       const int e = ChunkLayerWidth(i);
       const int first = layer.widthTiles;
       WidenGrid(layer, e);
-      // A missing or short file leaves the rest of the chunk's part empty.
+      // A missing or short file leaves the rest of the chunk's part empty; it
+      // is named, and without its collision layer the stage has no ground.
       ChunkLayerName(*chunk, d, i);
       chunk->widthTiles = e;
       chunk->heightTiles = kChunkRows;
-      chunk->LoadTiles();
+      std::string why;
+      if (!LoadLayerFile(*chunk, &why)) {
+        char16_t path[128];
+        FormatWide(path, u"./map/%s.lyr", chunk->layerName);
+        ReportLoadFailure(path, why.c_str());
+        if (i == 0 && failure.empty()) {
+          char utf8[512];
+          WideToUtf8(path, utf8, sizeof utf8);
+          failure = utf8;
+        }
+      }
       for (int r = 0; r < kChunkRows; ++r)
         for (int k = 0; k < e; ++k)
           layer.tiles[r * layer.widthTiles + first + k] = chunk->tiles[r * e + k];
     }
     map.widthTiles += kChunkWidth;
   }
+  if (groundFailure != nullptr) *groundFailure = failure;
+  return failure.empty();
 }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "map/map_info.h"
 #include "map/solid_rects.h"
 #include "platform/platform.h"
+#include "shell/report.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -67,15 +69,56 @@ int LayerData::LoadTileAnims() {
   if (code == -2) return -2;
   // A failed read (or a file too large to be one) leaves no text: no animations.
   const int length = static_cast<int>(text.size());
+  const uint8_t* bytes = text.data();
   int pos = 0;
+  int stored = 0;
+  int badLines = 0, firstBadLine = 0, lastBadLine = 0;
   char16_t field[64];
-  for (int i = 0; i < kTileAnims && pos < length; ++i) {
-    pos = ReadMapField(field, text.data(), length, pos);
-    anims[i].baseTile = static_cast<uint8_t>(ParseWideInt(field));
-    pos = ReadMapField(field, text.data(), length, pos);
-    anims[i].frameCount = static_cast<uint8_t>(ParseWideInt(field));
-    pos = ReadMapField(field, text.data(), length, pos);
-    anims[i].frameTicks = static_cast<uint8_t>(ParseWideInt(field));
+  while (stored < kTileAnims && pos < length) {
+    // An entry is three numbers, each kept in 8 bits: the tile, its frames
+    // and ticks per frame, none of them 0. Anything else (random bytes, a
+    // cut-off line) is no animation: the entry is not stored, and reading
+    // goes on at the next line, so that one bad line does not shift the
+    // entries after it.
+    const int start = pos;
+    uint8_t value[3];
+    bool good = true;
+    for (uint8_t& v : value) {
+      pos = ReadMapField(field, bytes, length, pos);
+      const char16_t* p = (field[0] == u'+' || field[0] == u'-') ? field + 1 : field;
+      v = static_cast<uint8_t>(ParseWideInt(field));
+      if (*p < u'0' || *p > u'9' || v == 0) good = false;
+    }
+    if (good) {
+      anims[stored++] = {value[0], value[1], value[2]};
+      continue;
+    }
+    // Nothing but blank lines and comments left: that is the end, not damage.
+    int first = start;
+    while (first < length && (bytes[first] == '\n' || bytes[first] == '\r' || bytes[first] == '#' ||
+                              bytes[first] < 33 || bytes[first] > 126)) {
+      if (bytes[first] == '#')
+        while (first < length && bytes[first] != '\n') ++first;
+      else
+        ++first;
+    }
+    if (first >= length) break;
+    const int line = 1 + static_cast<int>(std::count(bytes, bytes + first, '\n'));
+    if (badLines++ == 0) firstBadLine = line;
+    lastBadLine = line;
+    // On to the line after the one the bad entry started on.
+    pos = first;
+    while (pos < length && bytes[pos] != '\n') ++pos;
+    if (pos < length) ++pos;
+  }
+  if (badLines > 0) {
+    std::string message = "the tile animations " + std::string(utf8Path) + " are damaged: ";
+    message += badLines == 1
+                   ? "line " + std::to_string(firstBadLine) + " is"
+                   : std::to_string(badLines) + " lines (" + std::to_string(firstBadLine) + " to " +
+                         std::to_string(lastBadLine) + ") are";
+    message += " no animation (tile, frames, ticks: three numbers, none 0) and ignored";
+    ReportDamagedFile(utf8Path, message);
   }
   return pos;
 }

@@ -37,7 +37,10 @@ class LayerData : public IDraw {
   int LoadTiles();
   // Reads "./map/mapchips/<chipName>.txt" into anims. 0 when the file cannot
   // be opened, -2 when its size cannot be found, else the text position
-  // reached (0 for a file over 64 KiB, which is not read).
+  // reached (0 for a file over 64 KiB, which is not read). An entry that is
+  // no animation (a field that is no number, a tile, frame count or tick
+  // count of 0, a line cut short) is not stored, reading goes on at the next
+  // line, and the file is named once on stderr with the lines ignored.
   int LoadTileAnims();
   // The tile (0..255) or solid rectangle (-k) under the layer point
   // (scrollX + sx, scrollY + sy). Within 1200 pixels beside the grid (level

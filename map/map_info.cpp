@@ -2,7 +2,9 @@
 #include "map/map_info.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "map/solid_rects.h"
@@ -33,24 +35,62 @@ constexpr int kEmptyMapWidth = 32;
 constexpr int kEmptyMapHeight = 18;
 constexpr int kEmptyMapDrawLayer = 12;
 
-// Reads the fields of a map text one after another.
+// Reads the fields of a map list one after another, and notes where the list
+// first stops making sense: a field asked for after the end of the text, a
+// number field holding no number, or a value the record cannot be built from.
 class FieldReader {
  public:
   FieldReader(const uint8_t* text, int length) : text_(text), length_(length) {}
-  void Name(char16_t* dest) { pos_ = ReadMapField(dest, text_, length_, pos_); }
-  int Number() {
+  // A field that must be there (the list goes on after it, or it is the last).
+  void Name(char16_t* dest, const char* what) {
+    const int next = ReadMapField(dest, text_, length_, pos_);
+    // An empty field that the text ended on: the list stopped before it.
+    if (dest[0] == 0 && next >= length_) Stop(next, "the list ends before " + std::string(what));
+    pos_ = next;
+  }
+  int Number(const char* what) {
     char16_t field[kFieldChars + 1];
-    Name(field);
+    const int next = ReadMapField(field, text_, length_, pos_);
+    if (field[0] == 0 && next >= length_) {
+      Stop(next, "the list ends before " + std::string(what));
+    } else if (field[0] != 0 && !IsNumber(field)) {
+      Stop(next, std::string(what) + " is not a number");
+    }
+    pos_ = next;
     return ParseWideInt(field);
   }
   // A number held to lo..hi: what the map record can hold. Every list the
   // game ships reads exactly as with Number().
-  int Number(int lo, int hi) { return std::clamp(Number(), lo, hi); }
+  int Number(const char* what, int lo, int hi) { return std::clamp(Number(what), lo, hi); }
+  // Notes a value the record cannot use, at the field just read.
+  void Refuse(const std::string& why) { Stop(pos_, why); }
+
+  bool Damaged() const { return !damage_.empty(); }
+  int DamageLine() const { return damageLine_; }
+  const std::string& Damage() const { return damage_; }
 
  private:
+  // A number field: an optional sign, then a digit (anything after the digits
+  // is a comment, as in "12 # width").
+  static bool IsNumber(const char16_t* field) {
+    const char16_t* p = field;
+    if (*p == u'+' || *p == u'-') ++p;
+    return *p >= u'0' && *p <= u'9';
+  }
+  // The first damage found counts; its line is that of the field that ends
+  // just before `next` (1 for the first line).
+  void Stop(int next, const std::string& why) {
+    if (Damaged()) return;
+    damage_ = why;
+    const int end = std::clamp(next - 1, 0, length_);
+    damageLine_ = 1 + static_cast<int>(std::count(text_, text_ + end, '\n'));
+  }
+
   const uint8_t* text_;
   int length_;
   int pos_ = 0;
+  std::string damage_;
+  int damageLine_ = 0;
 };
 
 // Frees the record's arrays (and with the layers their own sheets).
@@ -175,59 +215,75 @@ int ReadMapText(const char* path, int64_t maxBytes, std::vector<uint8_t>* text) 
   return code;
 }
 
-int MapInfo::LoadMapList(const char* path) {
+int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
+  if (groundFailure != nullptr) groundFailure->clear();
   // The record may still hold a map if the caller did not release it; its
   // arrays are freed here so they cannot leak.
   FreeArrays(*this);
   std::vector<uint8_t> text;
   const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    std::fprintf(stderr, "quenda-vox: cannot load %s (%s); the stage uses an empty map\n", path,
-                 code == -1 ? "cannot be opened" : "cannot be read");
+    ReportDamagedFile(path, std::string("cannot load ") + path + " (" +
+                                (code == -1 ? "cannot be opened" : "cannot be read") +
+                                "); the stage uses an empty map");
     UseEmptyMap(*this);
+    if (groundFailure != nullptr) *groundFailure = path;
     return code;
   }
 
   FieldReader in(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)));
-  mapKind = in.Number();
-  widthTiles = in.Number(0, kLayerGridTiles);
-  heightTiles = in.Number(0, kLayerGridTiles);
-  scrollLock = static_cast<uint8_t>(in.Number());
-  in.Number();  // not used
-  const uint8_t points = static_cast<uint8_t>(in.Number());
-  // The player, the camera and the ready prompt all start from start point 0:
-  // a list that names none gets one at the map's origin.
+  mapKind = in.Number("the map kind");
+  widthTiles = in.Number("the width", 0, kLayerGridTiles);
+  heightTiles = in.Number("the height", 0, kLayerGridTiles);
+  scrollLock = static_cast<uint8_t>(in.Number("the scroll lock"));
+  in.Number("the fifth number");  // not used
+  const uint8_t points = static_cast<uint8_t>(in.Number("the start point count"));
+  // The player, the camera and the ready prompt all start from start point 0.
+  if (points == 0) in.Refuse("the list names no start point");
   startPoints = new MapStartPoint[std::max<int>(points, 1)];
   startPointCount = std::max<uint8_t>(points, 1);
   char16_t unused[kFieldChars + 1];
-  for (int i = 0; i < points; ++i) {
+  for (int i = 0; i < points && !in.Damaged(); ++i) {
     MapStartPoint& point = startPoints[i];
-    in.Name(unused);
-    point.scrollX = in.Number(-kMaxMapPixels, kMaxMapPixels);
-    point.scrollY = in.Number(-kMaxMapPixels, kMaxMapPixels);
-    point.offsetX = in.Number(-kMaxMapPixels, kMaxMapPixels);
-    point.offsetY = in.Number(-kMaxMapPixels, kMaxMapPixels);
+    in.Name(unused, "a start point");
+    point.scrollX = in.Number("a start point's scroll x", -kMaxMapPixels, kMaxMapPixels);
+    point.scrollY = in.Number("a start point's scroll y", -kMaxMapPixels, kMaxMapPixels);
+    point.offsetX = in.Number("a start point's offset x", -kMaxMapPixels, kMaxMapPixels);
+    point.offsetY = in.Number("a start point's offset y", -kMaxMapPixels, kMaxMapPixels);
   }
-  if (points == 0)
-    std::fprintf(stderr, "map list %s names no start point; starting at (0, 0)\n", path);
   scrollX = startPoints[0].scrollX;
   scrollY = startPoints[0].scrollY;
 
-  layerCount = static_cast<uint8_t>(in.Number());
+  layerCount = static_cast<uint8_t>(in.Number("the layer count"));
+  // Layer 0 is the ground: a list without it makes no stage.
+  if (layerCount == 0) in.Refuse("the list names no layer");
   const int listed = layerCount;
   layers = new LayerData[listed + 2];
-  const int stoneDrawLayer = in.Number();
+  const int stoneDrawLayer = in.Number("the stone draw layer");
   layers[listed].drawLayer = stoneDrawLayer;
   layers[listed + 1].drawLayer = static_cast<int32_t>(static_cast<uint32_t>(stoneDrawLayer) - 1u);
-  for (int k = 0; k < listed; ++k) {
+  for (int k = 0; k < listed && !in.Damaged(); ++k) {
     LayerData& layer = layers[k];
-    in.Name(layer.chipName);
-    in.Name(layer.layerName);
-    layer.drawLayer = in.Number();
-    layer.widthTiles = in.Number(0, kLayerGridTiles);
-    layer.heightTiles = in.Number(0, kLayerGridTiles);
-    layer.parallax = in.Number();
-    layer.outlined = in.Number() == 1;
+    in.Name(layer.chipName, "a layer");
+    in.Name(layer.layerName, "a layer's file name");
+    // Without names there is nothing to load, only "./map/.lyr" to look for.
+    if (!in.Damaged() && (layer.chipName[0] == 0 || layer.layerName[0] == 0))
+      in.Refuse("a layer without a name");
+    layer.drawLayer = in.Number("a layer's draw layer");
+    layer.widthTiles = in.Number("a layer's width", 0, kLayerGridTiles);
+    layer.heightTiles = in.Number("a layer's height", 0, kLayerGridTiles);
+    layer.parallax = in.Number("a layer's parallax");
+    layer.outlined = in.Number("a layer's outline flag") == 1;
+  }
+  if (in.Damaged()) {
+    // What was read so far is not a map: nothing more of it is loaded, and
+    // the empty map stands in, as for a list that cannot be read.
+    ReportDamagedFile(path, std::string("the map list ") + path +
+                                " is damaged: reading stopped at line " +
+                                std::to_string(in.DamageLine()) + " (" + in.Damage() + ")");
+    UseEmptyMap(*this);
+    if (groundFailure != nullptr) *groundFailure = path;
+    return -4;
   }
   FormatWide(layers[listed].chipName, u"stones");
   FormatWide(layers[listed + 1].chipName, u"stones");
@@ -237,15 +293,39 @@ int MapInfo::LoadMapList(const char* path) {
     if (!LoadSheet(*this, k) && result == 0) result = -5;
   }
   for (int k = 0; k < listed; ++k) {
-    const int got = layers[k].LoadTiles();
-    if (got >= 0) continue;
     char16_t layerPath[128];
     FormatWide(layerPath, u"./map/%s.lyr", layers[k].layerName);
-    ReportLoadFailure(layerPath, got == -2 ? "cannot be opened" : "cannot be read");
+    std::string why;
+    if (LoadLayerFile(layers[k], &why)) continue;
+    ReportLoadFailure(layerPath, why.c_str());
     if (result == 0) result = -7;
+    if (k == 0 && groundFailure != nullptr) {
+      char utf8[512];
+      WideToUtf8(layerPath, utf8, sizeof utf8);
+      *groundFailure = utf8;
+    }
   }
   FinishStoneLayers(*this);
   return result;
+}
+
+bool LoadLayerFile(LayerData& layer, std::string* why) {
+  const int got = layer.LoadTiles();
+  if (got == -2 || got == -1) {
+    *why = got == -2 ? "cannot be opened" : "cannot be read";
+    // Why, unless it is simply not there.
+    const std::string reason = LoadFailureReason();
+    if (!reason.empty() && reason != std::strerror(ENOENT)) *why += " (" + reason + ")";
+    return false;
+  }
+  const int64_t want = std::min<int64_t>(int64_t{layer.widthTiles} * std::max(layer.heightTiles, 0),
+                                         kLayerGridTiles);
+  if (got >= want) return true;
+  *why = got == 0 ? std::string("the file is empty")
+                  : std::to_string(got) + " bytes, not the " + std::to_string(want) + " of a " +
+                        std::to_string(layer.widthTiles) + " x " +
+                        std::to_string(layer.heightTiles) + " layer";
+  return false;
 }
 
 void MapInfo::Release() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "map/layer.h"
@@ -29,13 +30,25 @@ class MapInfo {
   MapInfo& operator=(const MapInfo&) = delete;
 
   // Fills a released record from a map list file. 0, or -1 (cannot open),
-  // -2 (no size), -3 (read failed, or a list of more than 1 MiB), -5 (a
-  // map-chip sheet failed), -7 (a layer file failed). Numbers are held to
-  // what the record can hold: widths and heights 0..34560 tiles, start
-  // points within +-552960 pixels (the largest map's extent). After -1 .. -3 the record holds an
-  // empty 32 x 18 map (one collision layer, the two stone layers, one start point at the origin)
-  // and a line on stderr names the list. A list without start points gets one at the origin.
-  int LoadMapList(const char* path);
+  // -2 (no size), -3 (read failed, or a list of more than 1 MiB), -4 (the
+  // list is damaged), -5 (a map-chip sheet failed), -7 (a layer file failed:
+  // missing, unreadable, empty, or shorter than its width times height).
+  // Numbers are held to what the record can hold: widths and heights
+  // 0..34560 tiles, start points within +-552960 pixels (the largest map's
+  // extent).
+  //
+  // A damaged list is one that ends before its last field, holds something
+  // other than a number in a number field, names no start point or no layer,
+  // or a layer without its chip or file name; a line on stderr says so, with
+  // the line where reading stopped, and nothing it names is loaded. After -1
+  // .. -4 the record holds an empty 32 x 18 map (one collision layer, the two
+  // stone layers, one start point at the origin). Every file that does not
+  // load is named on stderr.
+  //
+  // groundFailure, when given, receives the path of what the stage's ground
+  // depends on and did not load: the list itself (after -1 .. -4) or the
+  // collision layer's file; it is left empty otherwise.
+  int LoadMapList(const char* path, std::string* groundFailure = nullptr);
   // Frees the start points and the layers, zeroes their counts and the map
   // scroll, and empties the solid-rectangle table.
   void Release();
@@ -71,6 +84,11 @@ inline void PlayerStartPosition(int* x, int* y) {
     *y = map.startPoints[0].scrollY + map.startPoints[0].offsetY;
   }
 }
+
+// Reads a layer's file into its grid (LayerData::LoadTiles). False, with the
+// reason in *why, when the file cannot be opened or read, is empty, or holds
+// fewer tiles than the layer's width times height (the rest stays 0).
+bool LoadLayerFile(LayerData& layer, std::string* why);
 
 // One field of a map text file, collected into dest (63 characters at most,
 // always terminated). Returns the position at which the next field begins.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/internal.h"
+
 namespace plat::audio {
 
 namespace {
@@ -280,11 +282,8 @@ bool PagesIntact(const std::vector<uint8_t>& bytes,
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* why) {
   out->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *why = std::strerror(errno);
-    return false;
-  }
+  std::FILE* f = OpenRegularFileStream(path.c_str(), nullptr, why);
+  if (f == nullptr) return false;
   // The size is known before anything is read; the loop checks again in case
   // the file grows meanwhile.
   struct stat st;

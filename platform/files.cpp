@@ -1,7 +1,9 @@
 // Files opened for reading, by handle.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/internal.h"
@@ -40,11 +42,12 @@ void ReleaseAllFiles() {
 }  // namespace plat
 
 int32_t OpenFileForRead(const char* utf8Path) {
-  if (!utf8Path) return 0;
-  struct stat st;
-  if (stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  FILE* f = std::fopen(utf8Path, "rb");
-  if (!f) return 0;
+  std::string why;
+  FILE* f = plat::OpenRegularFileStream(utf8Path, nullptr, &why);
+  if (!f) {
+    plat::SetLoadFailure(why);
+    return 0;
+  }
   const int32_t h = plat::NewHandle(plat::HandleKind::File);
   plat::Files()[h] = f;
   return h;
@@ -68,6 +71,25 @@ int64_t ReadFileBytes(void* buffer, int64_t n, int32_t handle) {
   auto it = plat::Files().find(handle);
   if (it == plat::Files().end() || n < 0 || (n > 0 && !buffer)) return -1;
   const size_t got = std::fread(buffer, 1, static_cast<size_t>(n), it->second);
-  if (got < static_cast<size_t>(n) && std::ferror(it->second)) return -1;
+  if (got < static_cast<size_t>(n) && std::ferror(it->second)) {
+    plat::SetLoadFailure(std::strerror(errno));
+    return -1;
+  }
   return static_cast<int64_t>(got);
+}
+
+int64_t ReadFileHead(const char* utf8Path, void* buffer, int64_t n) {
+  if (n < 0 || (n > 0 && !buffer)) return -2;
+  plat::FileRefusal refusal = plat::FileRefusal::None;
+  std::string why;
+  const int fd = plat::OpenRegularFile(utf8Path, &refusal, &why);
+  if (fd < 0) {
+    if (refusal == plat::FileRefusal::Missing) return -1;
+    plat::SetLoadFailure(why);
+    return -2;
+  }
+  const int64_t got = plat::ReadFromDescriptor(fd, buffer, n);
+  if (got < 0) plat::SetLoadFailure(std::strerror(errno));
+  plat::CloseDescriptor(fd);
+  return got < 0 ? -2 : got;
 }

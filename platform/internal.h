@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+
+struct SDL_Window;
 
 namespace plat {
 
@@ -64,6 +67,35 @@ void ReleaseAllSounds();
 // ---- files (files.cpp) ----
 int ReleaseFile(int32_t handle);
 void ReleaseAllFiles();
+
+// ---- the operating system (posix.cpp) ----
+// Why a file was not opened: nothing at that path, or something there that
+// cannot be read (no permission, an I/O error, a folder, FIFO or device).
+enum class FileRefusal { None, Missing, Unreadable };
+// Opens a regular file for reading, without ever waiting on what is there: a
+// FIFO, device or folder is refused at once. Returns a descriptor, or -1 with
+// the refusal and the reason in a few words ("Permission denied", "not a
+// regular file"). Either out pointer may be null.
+int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why);
+// The same as a stdio stream (null when refused).
+std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why);
+// Reads up to n bytes, going on after short reads and interruptions; stops at
+// the end of the file. The count read, or -1 on failure.
+int64_t ReadFromDescriptor(int fd, void* buffer, int64_t n);
+void CloseDescriptor(int fd);
+// The hang-up signal (the terminal closed): from CatchHangUp on, it no longer
+// ends the process but is noted, and the window counts as closed
+// (PumpMessages). ReleaseHangUp puts the previous handling back.
+void CatchHangUp();
+void ReleaseHangUp();
+bool HangUpReceived();
+
+// ---- the X display (display_watch.cpp) ----
+// From now on a lost connection to the window's X display no longer ends the
+// process but is noted (DisplayLost). False when that cannot be arranged
+// (another video driver, a libX11 older than 1.7).
+bool WatchDisplayLoss(SDL_Window* window);
+bool DisplayLost();
 
 // ---- backends ----
 struct WindowConfig {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/internal.h"
@@ -18,6 +19,7 @@ std::unique_ptr<Backend> g_backend;
 bool g_headless = false;
 WindowConfig g_config;
 std::string g_loadFailure;
+bool g_goneReported = false;  // the hang-up or the lost display was reported
 }  // namespace
 
 void SetLoadFailure(std::string why) { g_loadFailure = std::move(why); }
@@ -68,6 +70,8 @@ int PlatformInit() {
   std::unique_ptr<Backend> backend = g_headless ? MakeHeadlessBackend() : MakeSdlBackend();
   if (backend->Init(g_config) != 0) return -1;
   g_backend = std::move(backend);
+  CatchHangUp();
+  g_goneReported = false;
   ResizeBackBuffer(g_config.width, g_config.height);
   ResetRenderState();
   return 0;
@@ -81,11 +85,26 @@ void PlatformEnd() {
   ResetRenderState();
   if (g_backend) g_backend->Shutdown();
   g_backend.reset();
+  ReleaseHangUp();
 }
 
 const char* LoadFailureReason() { return plat::g_loadFailure.c_str(); }
 
-int PumpMessages() { return plat::g_backend ? plat::g_backend->PumpMessages() : 0; }
+int PumpMessages() {
+  using namespace plat;
+  if (!g_backend) return 0;
+  const int closed = g_backend->PumpMessages();
+  // Nobody may be left to close the window: the game leaves as if it had been
+  // closed, saying why once.
+  const bool hangUp = HangUpReceived();
+  if ((hangUp || DisplayLost()) && !g_goneReported) {
+    g_goneReported = true;
+    std::fprintf(
+        stderr, "quenda-vox: %s; saving and quitting\n",
+        hangUp ? "the terminal hung up (SIGHUP)" : "the connection to the display was lost");
+  }
+  return closed != 0 || hangUp || DisplayLost() ? 1 : 0;
+}
 
 void SetLogFileEnabled(bool) {}
 void SetNarrowCodePage(int) {}

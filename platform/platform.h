@@ -26,7 +26,10 @@
 int PlatformInit();
 // Closes the window and the audio device and releases every handle.
 void PlatformEnd();
-// Handles window events. Returns non-zero once the window has been closed.
+// Handles window events. Returns non-zero once the window has been closed,
+// and also once the terminal has hung up (SIGHUP, noted from PlatformInit to
+// PlatformEnd instead of ending the process) or the connection to the display
+// has been lost: the game then leaves as if its window had been closed.
 // While the window is minimised, or has lost the keyboard focus after having
 // had it, the call does not return until the window is active again (or is
 // closed).
@@ -178,9 +181,10 @@ constexpr int kMaxImageSide = 4096;
 // A 4096 x 4096 picture at 16 bits per channel, stored uncompressed, fits.
 constexpr int64_t kMaxImageFileBytes = int64_t{160} << 20;
 
-// Why the last LoadImageFile or LoadSoundFile that failed did so, in a few
-// words ("No such file or directory", "not an intact Ogg Vorbis file", ...),
-// for the game's report of the file. Successful loads leave it as it is.
+// Why the last LoadImageFile, LoadSoundFile or file operation (OpenFileForRead,
+// ReadFileBytes, ReadFileHead) that failed did so, in a few words ("No such
+// file or directory", "not a regular file", "not an intact Ogg Vorbis file",
+// ...), for the game's report of the file. Successes leave it as it is.
 const char* LoadFailureReason();
 
 // Releases a graph, sound or file handle. Returns 0, or -1 if invalid.
@@ -290,14 +294,22 @@ int RandomInt(int n);
 // Files and text. "Wide" text is UTF-16 (char16_t).
 // ---------------------------------------------------------------------------
 
-// A file handle, or 0 when the file cannot be opened.
+// A file handle, or 0 when the file cannot be opened: missing, unreadable, or
+// no regular file (a folder, FIFO or device is refused at once, never waited
+// on). LoadFailureReason() then says why.
 int32_t OpenFileForRead(const char* utf8Path);
 int32_t OpenFileForRead(const char16_t* path);
 // The size in bytes, or -1.
 int64_t FileSizeOf(const char* utf8Path);
 int64_t FileSizeOf(const char16_t* path);
-// Reads up to n bytes. Returns the count read, or -1 on failure.
+// Reads up to n bytes. Returns the count read, or -1 on failure (and
+// LoadFailureReason() says why).
 int64_t ReadFileBytes(void* buffer, int64_t n, int32_t handle);
+// Reads the first n bytes (or fewer, up to the end) of a regular file, as
+// OpenFileForRead would open it. Returns the count read; -1 when nothing is at
+// that path; -2 when something is there that cannot be read (no permission,
+// an I/O error, not a regular file), with LoadFailureReason() saying why.
+int64_t ReadFileHead(const char* utf8Path, void* buffer, int64_t n);
 
 // printf-style into a buffer of `capacity` wide characters, always
 // terminated, cut to fit. Conversions: %d %i %u %x %X %c %% with flags

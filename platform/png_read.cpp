@@ -90,15 +90,12 @@ bool Decode(FILE* f, Decoded* d) {
 bool ReadPng(const std::string& path, Surface* out, std::string* why) {
   std::string ignored;
   if (why == nullptr) why = &ignored;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *why = std::strerror(errno);
-    return false;
-  }
+  FILE* f = OpenRegularFileStream(path.c_str(), nullptr, why);
+  if (!f) return false;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fileno(f), &st) != 0) {
+    *why = std::strerror(errno);
     std::fclose(f);
-    *why = "not a file";
     return false;
   }
   if (st.st_size > kMaxImageFileBytes) {

@@ -149,6 +149,7 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
+    WatchDisplayLoss(window_);
     OpenAudio();
     OpenPad();
     g_sdl = this;
@@ -160,11 +161,12 @@ class SdlBackend final : public Backend {
   int PumpMessages() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    // An inactive window holds the game still until it is active again.
-    while (!closed_ && (minimised_ || (hadFocus_ && !focused_))) {
+    // An inactive window holds the game still until it is active again. A
+    // hang-up or a lost display ends the wait like a closed window.
+    while (!Gone() && (minimised_ || (hadFocus_ && !focused_))) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
     }
-    return closed_ ? 1 : 0;
+    return Gone() ? 1 : 0;
   }
 
   void Present(const Surface& bb) override {
@@ -323,6 +325,8 @@ class SdlBackend final : public Backend {
     }
   }
 
+  bool Gone() const { return closed_ || HangUpReceived() || DisplayLost(); }
+
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -364,13 +368,20 @@ class SdlBackend final : public Backend {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     ClosePad();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (DisplayLost()) {
+      // Closing the window or the display would talk to an X server that is
+      // gone, on connections whose loss Xlib would answer by ending the
+      // process: they are left to end with it. Everything else shuts down.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+    } else {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      if (window_) SDL_DestroyWindow(window_);
+      if (SDL_WasInit(0)) SDL_Quit();
+    }
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (SDL_WasInit(0)) SDL_Quit();
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
   }

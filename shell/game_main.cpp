@@ -16,6 +16,7 @@
 #include "screens/status_display.h"
 #include "shell/collision.h"
 #include "shell/input.h"
+#include "shell/report.h"
 #include "shell/save.h"
 #include "shell/scene.h"
 #include "shell/sheets.h"
@@ -189,6 +190,8 @@ void ResetProgramState() {
   ResetInputState();
   ResetSoundState();
   ResetSheetState();
+  ForgetReportedFiles();
+  ResetSaveState();
   ResetActorProgramState();
   ResetHudState();
   ResetSpeedometerState();

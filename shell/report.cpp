@@ -1,11 +1,24 @@
 #include "shell/report.h"
 
 #include <cstdio>
+#include <set>
 
 #include "platform/platform.h"
 
+namespace {
+
+std::set<std::string>& Reported() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// True the first time a path is named.
+bool FirstReportOf(const char* path) { return Reported().insert(path).second; }
+
+}  // namespace
+
 void ReportLoadFailure(const char* path, const char* why) {
-  std::fprintf(stderr, "quenda-vox: cannot load %s: %s\n", path, why);
+  if (FirstReportOf(path)) std::fprintf(stderr, "quenda-vox: cannot load %s: %s\n", path, why);
 }
 
 void ReportLoadFailure(const char16_t* path, const char* why) {
@@ -13,3 +26,9 @@ void ReportLoadFailure(const char16_t* path, const char* why) {
   WideToUtf8(path, utf8, sizeof utf8);
   ReportLoadFailure(utf8, why);
 }
+
+void ReportDamagedFile(const char* path, const std::string& message) {
+  if (FirstReportOf(path)) std::fprintf(stderr, "quenda-vox: %s\n", message.c_str());
+}
+
+void ForgetReportedFiles() { Reported().clear(); }

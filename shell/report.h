@@ -1,8 +1,20 @@
 // The game's only messages: one line on stderr for something the player
 // should know about when the game cannot do it (a data file that does not
-// load, a save that cannot be written). The game goes on either way.
+// load or is damaged, a save that cannot be read or written). The game goes
+// on either way.
+//
+// A data file is named once per run: the loaders try some files again at
+// every scene (music, stage maps), and a file that failed once says nothing
+// new the next time.
 #pragma once
 
-// "quenda-vox: cannot load <path>: <why>"
+#include <string>
+
+// "quenda-vox: cannot load <path>: <why>", unless <path> was reported before.
 void ReportLoadFailure(const char* path, const char* why);
 void ReportLoadFailure(const char16_t* path, const char* why);
+// "quenda-vox: <message>" about a file that loaded only in part (its good
+// parts are used), unless <path> was reported before.
+void ReportDamagedFile(const char* path, const std::string& message);
+// Forgets which files were reported (program restarts, tests).
+void ForgetReportedFiles();

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "platform/platform.h"
 #include "shell/sound.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using Image = uint8_t[SaveData::kSize];
 
 SaveWriteFault g_fault = SaveWriteFault::None;
+// The save file that is there could not be taken and must not be replaced.
+bool g_writesHeld = false;
 
 void PutInt(Image& image, int offset, int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
@@ -59,17 +63,28 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Reads up to `size` bytes, stopping at the end of the file. -1 on failure.
-ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t n = ::read(fd, data + total, size - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
+// The name under which the k-th damaged save is kept (k from 0).
+std::string DamagedSavePath(int k) {
+  return SaveFilePath() + ".bad" + (k == 0 ? "" : "." + std::to_string(k));
+}
+
+// Sets the damaged save aside under the first free name. Returns that name,
+// or an empty string (with the reason in *why) when it stays where it is.
+std::string KeepDamagedSave(std::string* why) {
+  for (int k = 0; k < kKeptDamagedSaves; ++k) {
+    const std::string name = DamagedSavePath(k);
+    std::error_code error;
+    // A dangling link counts as taken: renaming over it would replace it.
+    if (std::filesystem::symlink_status(name, error).type() !=
+        std::filesystem::file_type::not_found)
+      continue;
+    if (std::rename(SaveFilePath().c_str(), name.c_str()) == 0) return name;
+    *why = std::strerror(errno);
+    return "";
   }
-  return static_cast<ssize_t>(total);
+  *why = DamagedSavePath(0) + " to " + DamagedSavePath(kKeptDamagedSaves - 1) +
+         " all hold damaged saves already";
+  return "";
 }
 
 // The rename is durable only once the folder itself is on disk. The new file
@@ -85,12 +100,21 @@ void SyncWorkingFolder() {
 
 void SetSaveWriteFaultForTest(SaveWriteFault fault) { g_fault = fault; }
 
+std::string SaveFilePath() { return kSaveFileName; }
+
+bool SaveWritesHeld() { return g_writesHeld; }
+
+void ResetSaveState() { g_writesHeld = false; }
+
 std::string VersionTextOf(const HiScoreRecord& record) {
   const char* v = record.version;
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
 
 void WriteSaveData() {
+  if (g_writesHeld) return;
+  const std::string path = SaveFilePath();
+  const std::string temp = path + ".tmp";
   Image image;
   FillImage(image);
   // The file is never rewritten in place: a failed or interrupted write would
@@ -98,9 +122,9 @@ void WriteSaveData() {
   // temporary file beside it, reach the disk, and only then replace the old
   // file in one rename. Any failure removes the temporary file and leaves the
   // old save as it was; nothing is reported and the game goes on.
-  const int fd = ::open(kSaveTempFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return;
   }
@@ -109,12 +133,11 @@ void WriteSaveData() {
   bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
   ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
-  ok =
-      ok && g_fault != SaveWriteFault::Rename && std::rename(kSaveTempFileName, kSaveFileName) == 0;
+  ok = ok && g_fault != SaveWriteFault::Rename && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     const int error = errno;
-    ::unlink(kSaveTempFileName);
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+    ::unlink(temp.c_str());
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
     return;
   }
@@ -122,23 +145,44 @@ void WriteSaveData() {
 }
 
 void ReadSaveData() {
-  const int fd = ::open(kSaveFileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  g_writesHeld = false;
+  const std::string path = SaveFilePath();
+  // One byte more than the layout, to tell a longer file from a whole one.
+  uint8_t bytes[SaveData::kSize + 1];
+  const int64_t n = ReadFileHead(path.c_str(), bytes, sizeof bytes);
+  if (n == -1) return;  // no save yet
+  if (n < 0) {
+    // Something is there, and it may be the player's records: writing over it
+    // would lose them for good. It stays as it is, and so does the run's save.
+    g_writesHeld = true;
+    std::fprintf(stderr,
+                 "quenda-vox: cannot read the save file %s: %s; starting with the default "
+                 "settings, and nothing is saved in this run so that the file stays as it is\n",
+                 path.c_str(), LoadFailureReason());
+    return;
+  }
   // Only a file of exactly the layout's size is taken. One cut short by a full
   // disk or an interrupted copy (even an empty one) would otherwise be read
   // with zeros for the missing bytes, silencing the game; such a file counts
   // as absent and is set aside, so the next save does not overwrite it.
-  uint8_t bytes[SaveData::kSize + 1];
-  const ssize_t n = ReadUpTo(fd, bytes, sizeof bytes);
-  ::close(fd);
-  if (n < 0) return;
   if (n != SaveData::kSize) {
-    const bool kept = std::rename(kSaveFileName, kSaveDamagedFileName) == 0;
-    std::fprintf(stderr, "quenda-vox: the save file %s is damaged (%s bytes, not %d); %s\n",
-                 kSaveFileName, n > SaveData::kSize ? "more than 96" : std::to_string(n).c_str(),
-                 SaveData::kSize,
-                 kept ? "kept as savedata.sav.bad, starting with the default settings"
-                      : "starting with the default settings");
+    const std::string size =
+        n > SaveData::kSize ? "more than 96 bytes" : std::to_string(n) + " bytes";
+    std::string why;
+    const std::string kept = KeepDamagedSave(&why);
+    if (!kept.empty()) {
+      std::fprintf(stderr,
+                   "quenda-vox: the save file %s is damaged (%s, not %d); kept as %s, starting "
+                   "with the default settings\n",
+                   path.c_str(), size.c_str(), SaveData::kSize, kept.c_str());
+    } else {
+      g_writesHeld = true;
+      std::fprintf(stderr,
+                   "quenda-vox: the save file %s is damaged (%s, not %d) and cannot be set aside "
+                   "(%s); starting with the default settings, and nothing is saved in this run so "
+                   "that the file stays as it is\n",
+                   path.c_str(), size.c_str(), SaveData::kSize, why.c_str());
+    }
     return;
   }
   Image image;

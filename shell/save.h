@@ -7,9 +7,15 @@
 #include "shell/shell_state.h"
 
 constexpr const char* kSaveFileName = "savedata.sav";
+// The save file's path: the one place that says where it lives. The files
+// beside it are named after it: the temporary file of a write (".tmp") and
+// the damaged saves set aside (".bad", then ".bad.1" to ".bad.4").
+std::string SaveFilePath();
+// Their names as they are in the working folder.
 constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
-// Where a save file of the wrong size is kept.
 constexpr const char* kSaveDamagedFileName = "savedata.sav.bad";
+// How many damaged saves are kept side by side.
+constexpr int kKeptDamagedSaves = 5;
 
 // Byte offsets of the SaveData fields.
 namespace SaveData {
@@ -31,14 +37,25 @@ constexpr int kFormatNumber = 2;
 
 // Reads the save file into the settings, records and achievements, each held
 // to its range (volumes 0..1, achievements locked, new or seen, hi-scores not
-// below 0). A missing or unreadable file changes nothing; so does one that is
-// not exactly 96 bytes long, which is renamed to savedata.sav.bad (and
-// reported on stderr) so that it is not overwritten.
+// below 0). A missing file changes nothing. Every other file that cannot be
+// taken also changes nothing, is named in one line on stderr, and is never
+// lost:
+//   - one that is there but cannot be read (no permission, an I/O error, not
+//     a regular file) stays as it is, and no save is written in this run;
+//   - one that is not exactly 96 bytes long is renamed to the first free name
+//     of savedata.sav.bad, savedata.sav.bad.1 .. savedata.sav.bad.4; when all
+//     five are taken (or the rename fails) it stays as it is, and no save is
+//     written in this run.
 void ReadSaveData();
 // Writes the save file. It is written whole to a temporary file beside it and
 // then renamed over it, so the old file survives any failure (which is
-// reported on stderr).
+// reported on stderr). Does nothing in a run whose save file had to be left
+// as it was (see ReadSaveData).
 void WriteSaveData();
+// Whether this run leaves the save file alone (set by ReadSaveData).
+bool SaveWritesHeld();
+// Back to the program start: writes allowed.
+void ResetSaveState();
 
 // The version text of a record as shown on screen: up to its first zero byte,
 // and never more than the 16 bytes of the field (a save file may fill all 16

@@ -1,5 +1,8 @@
 #include "shell/scene.h"
 
+#include <cstdio>
+#include <string>
+
 #include "actors/actor_state.h"
 #include "actors/camera.h"
 #include "actors/stage_start.h"
@@ -61,10 +64,30 @@ void CreateStageTasks() {
   MapPixelHeight = map.heightTiles * kTileSize;
 }
 
-void BuildStageScene(int request) {
+void BuildTitle() {
+  CreateTitleScreenTask();
+  PlayBgm(BgmTitle);
+  RequestedScene = SceneStay;
+}
+
+// A stage is built only when its ground loaded: false (and back to the title,
+// as if the game had ended there) otherwise.
+bool BuildStageScene(int request) {
   int chunks[5];
   ChooseChunks(request, Stage, RandomMode, chunks);
-  BuildStage(chunks[0], chunks[1], chunks[2], chunks[3], chunks[4]);
+  std::string groundFailure;
+  if (!BuildStage(chunks[0], chunks[1], chunks[2], chunks[3], chunks[4], &groundFailure)) {
+    std::fprintf(stderr,
+                 "quenda-vox: stage %d cannot be built: %s did not load, so the stage would "
+                 "have no ground; back to the title\n",
+                 Stage, groundFailure.c_str());
+    LiveMap().Release();
+    RequestedScene = SceneTitle;
+    ExtraLifeCount = 0;
+    ResetForNewGame();
+    BuildTitle();
+    return false;
+  }
   RequestedScene = SceneStay;
   if (request == SceneNewGame) {
     // The world waits frozen for the ready prompt.
@@ -78,12 +101,7 @@ void BuildStageScene(int request) {
     Pausable = true;
   }
   CreateStageTasks();
-}
-
-void BuildTitle() {
-  CreateTitleScreenTask();
-  PlayBgm(BgmTitle);
-  RequestedScene = SceneStay;
+  return true;
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ void ReloadSheets() {
 }
 
 int LoadFontSheets() {
+  // Every sheet is loaded on its own: one that does not load costs the others
+  // nothing but the retries it used up, and each is named. A sheet's retries
+  // come out of the one shared budget; its first attempt never does.
   int attempts = 0;
+  int result = 0;
   for (const FontFile& file : kFontFiles) {
     int32_t& sheet = FontSheet[file.index];
     if (sheet != 0) ReleaseHandle(sheet);
@@ -73,11 +77,12 @@ int LoadFontSheets() {
       if (sheet != -1) break;
       if (attempts >= kFontAttempts) {
         ReportLoadFailure(file.path, LoadFailureReason());
-        return -(file.index + 1);
+        if (result == 0) result = -(file.index + 1);
+        break;
       }
     }
   }
-  return 0;
+  return result;
 }
 
 void ResetSheetState() {

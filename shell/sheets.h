@@ -34,10 +34,12 @@ int FontCellSize(int font);
 void ReloadSheets();
 
 // Releases and reloads the six font sheets in the order Font8, Font8Edge,
-// Font16, Font16Edge, Font24, Font24Edge, with one budget of 18 attempts
-// shared by all six (every sheet still gets at least one). Returns 0 when all
-// loaded, else -(index + 1) of the sheet whose tries ran out; the sheets after
-// it are left untouched.
+// Font16, Font16Edge, Font24, Font24Edge, each on its own, with one budget of
+// 18 attempts shared by all six: a failed attempt is retried while fewer than
+// 18 were made in all, and every sheet gets at least one. A sheet whose tries
+// ran out keeps -1 and is named on stderr; the sheets after it still load.
+// Returns 0 when all loaded, else -(index + 1) of the first sheet whose tries
+// ran out.
 int LoadFontSheets();
 
 // Every sheet handle back to 0 (without releasing anything) and the image

@@ -15,9 +15,9 @@
 
 #include "map/layer.h"
 #include "map/map_info.h"
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
@@ -96,7 +96,7 @@ class MapFuzzFiles : public ::testing::Test {
 
 // The record a load leaves must be usable whatever the list held.
 void CheckRecord(const MapInfo& map, int result) {
-  ASSERT_TRUE(result == 0 || result == -5 || result == -7) << result;
+  ASSERT_TRUE(result == 0 || result == -4 || result == -5 || result == -7) << result;
   ASSERT_GE(map.startPointCount, 1);
   ASSERT_NE(map.startPoints, nullptr);
   ASSERT_NE(map.layers, nullptr);

@@ -20,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "shell/report.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
@@ -120,6 +121,7 @@ class MapListTest : public ::testing::Test {
     inspect::UseHeadless(true);
     SetScreenMode(1024, 576, 32, 60);
     ASSERT_EQ(PlatformInit(), 0);
+    ForgetReportedFiles();
   }
   void TearDown() override {
     map_.Release();
@@ -269,6 +271,7 @@ TEST_F(MapListTest, ResultCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ForgetReportedFiles();  // each case is a run of its own
     PutFullMap();
     if (!c.sheetB) fs::remove("map/mapchips/b.png");
     if (!c.layerM1) fs::remove("map/m1.lyr");
@@ -316,19 +319,67 @@ TEST_F(MapListTest, UnreadableListGivesAnEmptyMap) {
   EXPECT_TRUE(map_.layers[2].outlined);
 }
 
-TEST_F(MapListTest, ListWithoutStartPointsStartsAtTheOrigin) {
-  PutFullMap();
+// A list that stops making sense is named with the line where reading
+// stopped, and nothing it names is loaded: no "./map/mapchips/.png" or
+// "./map/.lyr" lines, no half-built map. The empty map stands in.
+TEST_F(MapListTest, DamagedListIsNamedWithTheLineWhereReadingStopped) {
+  const std::string whole = List();
+  // The first n lines of the main list (each ending in a line feed).
+  auto firstLines = [&whole](int n) {
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) at = whole.find('\n', at) + 1;
+    return whole.substr(0, at);
+  };
+  auto replaceLine = [&whole](int line, const std::string& text, const std::string& eol = "\n") {
+    std::istringstream in(whole);
+    std::string out;
+    int n = 0;
+    for (std::string l; std::getline(in, l);) out += (++n == line ? text : l) + eol;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string list;
+    const char* line;  // what stderr says after "reading stopped at "
+  } cases[] = {
+      {"no start point", "3,40,18,0,0, 0, 1,10, a,m0,20,40,18,12,0\n",
+       "line 1 (the list names no start point)"},
+      {"cut after the first layer", firstLines(11), "line 11 (the list ends before a layer)"},
+      {"cut inside a start point", firstLines(7) + "s2,1",
+       "line 8 (the list ends before a start point's scroll y)"},
+      {"letters for the width", replaceLine(2, "x40"), "line 2 (the width is not a number)"},
+      {"letters for the width, CR LF", replaceLine(2, "x40", "\r\n"),
+       "line 2 (the width is not a number)"},
+      {"a layer without its chip name", replaceLine(12, ",m1,15,40,18,6,2"),
+       "line 12 (a layer without a name)"},
+      {"no layer", firstLines(9) + "0,10\n", "line 10 (the list names no layer)"},
+      {"random bytes", std::string("\x8f\x01,\xff\n#\x02\n", 8),
+       "line 2 (the list ends before the height)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetReportedFiles();
+    PutFullMap();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(c.list), -4);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        std::string("quenda-vox: the map list ./map/list.txt is damaged: reading stopped at ") +
+            c.line + "\n");
+    // The empty stand-in map, with its start point at the origin.
+    EXPECT_EQ(map_.widthTiles, 32);
+    ASSERT_EQ(map_.startPointCount, 1);
+    EXPECT_EQ(map_.startPoints[0].scrollX, 0);
+    EXPECT_EQ(map_.startPoints[0].offsetY, 0);
+    EXPECT_EQ(map_.scrollX, 0);
+    ASSERT_EQ(map_.layerCount, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(map_.layers[k].sheet, 0) << k;  // nothing loaded
+    map_.Release();
+  }
+  // The whole list is no damage.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Load("3,40,18,0,0, 0, 1,10, a,m0,20,40,18,12,0\n"), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("./map/list.txt"), std::string::npos);
-  ASSERT_EQ(map_.startPointCount, 1);
-  EXPECT_EQ(map_.startPoints[0].scrollX, 0);
-  EXPECT_EQ(map_.startPoints[0].offsetY, 0);
-  EXPECT_EQ(map_.scrollX, 0);
-  ASSERT_EQ(map_.layerCount, 1);
-  EXPECT_EQ(map_.layers[1].drawLayer, 10);
-  EXPECT_EQ(map_.layers[0].widthTiles, 40);
+  EXPECT_EQ(Load(whole), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MapListTest, SheetsAreSharedFromLayer2OnWithLayers1AndUp) {

@@ -1,8 +1,13 @@
+// Files opened for reading: handles, sizes, reads, and what is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -53,6 +58,43 @@ TEST_F(FilesTest, MissingFilesAndFolders) {
   char buf[4];
   EXPECT_EQ(ReadFileBytes(buf, 4, 0), -1);
   EXPECT_EQ(ReadFileBytes(buf, 4, 99999), -1);
+}
+
+// Every way the platform opens a data file refuses what is no regular file
+// at once, with the reason: a FIFO without a writer, a folder, a character
+// device. Opening a FIFO for reading without looking first would wait for a
+// writer for ever (the alarm ends the test then).
+TEST_F(FilesTest, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string folder = dir_.string();
+  const struct {
+    const char* name;
+    std::function<bool(const char*)> refused;
+  } openers[] = {
+      {"OpenFileForRead", [](const char* p) { return OpenFileForRead(p) == 0; }},
+      {"ReadFileHead",
+       [](const char* p) {
+         char b[8];
+         return ReadFileHead(p, b, sizeof b) == -2;
+       }},
+      {"LoadImageFile", [](const char* p) { return LoadImageFile(p) == -1; }},
+      {"LoadSoundFile", [](const char* p) { return LoadSoundFile(p, 1) == -1; }},
+  };
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    for (const auto& opener : openers) {
+      SCOPED_TRACE(path + " by " + opener.name);
+      alarm(20);
+      EXPECT_TRUE(opener.refused(path.c_str()));
+      alarm(0);
+      EXPECT_STREQ(LoadFailureReason(), "not a regular file");
+    }
+  }
+  // Nothing there is told apart from something unreadable.
+  char b[8];
+  EXPECT_EQ(ReadFileHead((dir_ / "nope").c_str(), b, sizeof b), -1);
+  EXPECT_EQ(ReadFileHead(path_.c_str(), b, sizeof b), 6);
+  EXPECT_EQ(std::string(b, 6), "32,18\n");
 }
 
 TEST_F(FilesTest, HandlesAreNeverReused) {

@@ -1,11 +1,13 @@
 // The frame loop, scene cycle, pause and saves, run through the harness.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
 #include "actors/actor_state.h"
 #include "shell/input.h"
+#include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
@@ -171,6 +173,28 @@ TEST(FrameLoop, ClosingTheWindowSavesAndQuits) {
   EXPECT_FALSE(game.Frame());
   EXPECT_FALSE(game.Running());
   EXPECT_EQ(game.ReadSaveFile().size(), 96u);
+}
+
+// A hang-up (the terminal closed) ends the game as a closed window does, in
+// the frame after it: the scene is left, the save written, the platform shut
+// down; afterwards the signal's own handling is back.
+TEST(FrameLoop, HangUpLeavesThroughTheNormalQuit) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  RequestedScene = SceneNewGame;
+  game.Frames(3);
+  UpJumps = true;  // reaches the file only through the quit's save
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(raise(SIGHUP), 0);
+  EXPECT_FALSE(game.Frame());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: the terminal hung up (SIGHUP); saving and quitting\n");
+  const std::vector<uint8_t> save = game.ReadSaveFile();
+  ASSERT_EQ(save.size(), 96u);
+  EXPECT_EQ(save[SaveData::upJumps], 1);
+  struct sigaction now {};
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST(FrameLoop, TitleSceneResetsTheGame) {

@@ -7,6 +7,7 @@
 
 #include "map/map_info.h"
 #include "platform/probe.h"
+#include "screens/title.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 
@@ -95,7 +96,9 @@ TEST(SceneChange, NextStageKeepsTheGameNewGameResetsIt) {
   EXPECT_EQ(ExtraLifeCount, 2);  // only the title resets the paid count
 }
 
-TEST(SceneChange, MissingMapListStillBuildsAPlayableStage) {
+// A stage without its map list would have no ground: the game says so and
+// goes back to the title, where it goes on as usual.
+TEST(SceneChange, MissingMapListGoesBackToTheTitle) {
   harness::Options options;
   options.omit = {"map/vexo1.txt"};
   harness::Game game(options);
@@ -104,10 +107,14 @@ TEST(SceneChange, MissingMapListStillBuildsAPlayableStage) {
   testing::internal::CaptureStderr();
   game.Frame();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("vexo1.txt"), std::string::npos) << err;
-  const MapInfo& map = LiveMap();
-  ASSERT_GE(map.layerCount, 1);
-  ASSERT_GE(map.startPointCount, 1);
+  EXPECT_EQ(err,
+            "quenda-vox: cannot load ./map/vexo1.txt (cannot be opened); the stage uses an empty "
+            "map\n"
+            "quenda-vox: stage 1 cannot be built: ./map/vexo1.txt did not load, so the stage "
+            "would have no ground; back to the title\n");
+  EXPECT_NE(harness::FindTask<VexoTitleScreenTask>(), nullptr);
+  EXPECT_EQ(LiveMap().layerCount, 0);  // the title holds no map
+  EXPECT_EQ(RequestedScene, SceneStay);
   EXPECT_EQ(game.Frames(120), 120);
 }
 

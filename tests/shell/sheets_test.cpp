@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
+#include "shell/report.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ class SheetsTest : public ::testing::Test {
     SetScreenMode(1024, 576, 32, 60);
     ASSERT_EQ(PlatformInit(), 0);
     ResetSheetState();
+    ForgetReportedFiles();
     defaultLoader_ = SheetLoader;
     SheetLoader = CountingLoader;
     g_attempts.clear();
@@ -170,28 +172,32 @@ TEST_F(SheetsTest, FontSheetsLoadInTheirOrderWithOneAttemptEach) {
   loadLog = nullptr;
 }
 
-TEST_F(SheetsTest, MissingFont8UsesAllEighteenAttemptsAndLeavesTheOthers) {
+TEST_F(SheetsTest, MissingFont8UsesAllEighteenAttemptsAndTheOthersStillLoad) {
   ASSERT_EQ(LoadFontSheets(), 0);
   int32_t before[kFontCount];
   for (int i = 0; i < kFontCount; ++i) before[i] = FontSheet[i];
   Remove("graphics/font8.png");
   g_attempts.clear();
 
+  testing::internal::CaptureStderr();
   EXPECT_EQ(LoadFontSheets(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: cannot load ./graphics/font8.png: No such file or directory\n");
   EXPECT_EQ(Attempts("./graphics/font8.png"), 18);
-  EXPECT_EQ(TotalAttempts(), 18);
+  EXPECT_EQ(TotalAttempts(), 18 + 5);  // the budget is spent: one attempt each
   EXPECT_EQ(FontSheet[Font8], -1);
   EXPECT_FALSE(Valid(before[Font8]));  // released before the first attempt
   for (int i = 0; i < kFontCount; ++i) {
     if (i == Font8) continue;
-    EXPECT_EQ(FontSheet[i], before[i]) << i;
+    EXPECT_FALSE(Valid(before[i])) << i;  // released and loaded again
     EXPECT_TRUE(Valid(FontSheet[i])) << i;
   }
 }
 
 TEST_F(SheetsTest, FontRetriesShareOneBudgetOfEighteen) {
   // Failures before success per file (in load order; 99 = never loads), the
-  // result, and the attempts made on each file.
+  // result, and the attempts made on each file. Every sheet is loaded on its
+  // own: one whose tries ran out keeps -1, and the next still get theirs.
   const struct {
     const char* name;
     int fail[kFontCount];
@@ -201,15 +207,18 @@ TEST_F(SheetsTest, FontRetriesShareOneBudgetOfEighteen) {
       {"all load", {0, 0, 0, 0, 0, 0}, 0, {1, 1, 1, 1, 1, 1}},
       {"font16 fails twice", {0, 0, 2, 0, 0, 0}, 0, {1, 1, 3, 1, 1, 1}},
       {"font24_edge never", {0, 0, 0, 0, 0, 99}, -6, {1, 1, 1, 1, 1, 13}},
-      {"font8_edge never", {0, 99, 0, 0, 0, 0}, -4, {1, 17, 0, 0, 0, 0}},
-      {"font16 never", {0, 0, 99, 0, 0, 0}, -2, {1, 1, 16, 0, 0, 0}},
-      {"font16_edge never", {0, 0, 0, 99, 0, 0}, -3, {1, 1, 1, 15, 0, 0}},
-      {"font24 never", {0, 0, 0, 0, 99, 0}, -5, {1, 1, 1, 1, 14, 0}},
+      {"font8_edge never", {0, 99, 0, 0, 0, 0}, -4, {1, 17, 1, 1, 1, 1}},
+      {"font16 never", {0, 0, 99, 0, 0, 0}, -2, {1, 1, 16, 1, 1, 1}},
+      {"font16_edge never", {0, 0, 0, 99, 0, 0}, -3, {1, 1, 1, 15, 1, 1}},
+      {"font24 never", {0, 0, 0, 0, 99, 0}, -5, {1, 1, 1, 1, 14, 1}},
       // Budget spent on font8; the next sheets still get their first attempt,
-      // and the first failure after that ends the load.
-      {"budget spent, then a failure", {17, 0, 1, 0, 0, 0}, -2, {18, 1, 1, 0, 0, 0}},
+      // and one that fails it stays unloaded while the rest load.
+      {"budget spent, then a failure", {17, 0, 1, 0, 0, 0}, -2, {18, 1, 1, 1, 1, 1}},
       {"budget spent, the rest load", {17, 0, 0, 0, 0, 0}, 0, {18, 1, 1, 1, 1, 1}},
-      {"budget gone at font24", {16, 0, 0, 0, 1, 0}, -5, {17, 1, 1, 1, 1, 0}},
+      {"budget gone at font24", {16, 0, 0, 0, 1, 0}, -5, {17, 1, 1, 1, 1, 1}},
+      // Two sheets that never load: the result names the first in load order.
+      {"font8_edge and font24 never", {0, 99, 0, 0, 99, 0}, -4, {1, 17, 1, 1, 1, 1}},
+      {"every sheet never", {99, 99, 99, 99, 99, 99}, -1, {18, 1, 1, 1, 1, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,19 +229,15 @@ TEST_F(SheetsTest, FontRetriesShareOneBudgetOfEighteen) {
     for (int i = 0; i < kFontCount; ++i) g_failFirst[kFonts[i].path] = c.fail[i];
 
     EXPECT_EQ(LoadFontSheets(), c.result);
-    bool failedYet = false;
     for (int i = 0; i < kFontCount; ++i) {
       SCOPED_TRACE(kFonts[i].path);
       EXPECT_EQ(Attempts(kFonts[i].path), c.attempts[i]);
       const int32_t sheet = FontSheet[kFonts[i].index];
-      if (failedYet) {
-        EXPECT_EQ(sheet, 0);  // after the failed sheet: neither released nor loaded
-      } else if (c.result == -(kFonts[i].index + 1)) {
-        EXPECT_EQ(sheet, -1);
-        failedYet = true;
-      } else {
+      const bool loads = c.fail[i] < c.attempts[i];
+      if (loads)
         EXPECT_TRUE(Valid(sheet));
-      }
+      else
+        EXPECT_EQ(sheet, -1);
     }
   }
 }

@@ -89,6 +89,19 @@ quit_from_title() {
   [ "$size" = 96 ] || fail "save file size is $size, expected 96"
 }
 
+# quit_saving <pid> <what ended it> <line>: the game must end by itself within
+# 20 s with exit code 0, leave a 96-byte save file in Data_b, and have said
+# just the given line in err.txt (run from the game's folder).
+quit_saving() {
+  local pid=$1 what=$2 line=$3 rc size
+  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill -9 "$pid"; fail "$what did not end the game"; }
+  wait "$pid"; rc=$?
+  [ "$rc" = 0 ] || fail "after $what the game exited with $rc, expected 0; it said: $(cat err.txt)"
+  size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
+  [ "$size" = 96 ] || fail "save file size is $size, expected 96"
+  [ "$(cat err.txt)" = "$line" ] || fail "it said: $(cat err.txt)"
+}
+
 # run_pad_driver <mode> <exe> <data dir> <wm-close>: runs the pad driver
 # ($QUENDA_PAD_DRIVER, or the one next to wm-close) in the given mode under
 # Xvfb in a private copy of the data folder; it must end with 0.

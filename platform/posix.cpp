@@ -1,0 +1,109 @@
+// The operating system's calls that the rest of the platform layer shares:
+// opening a data file without ever waiting on it, and the hang-up signal.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+
+volatile std::sig_atomic_t g_hangUp = 0;
+bool g_hangUpCaught = false;
+struct sigaction g_previousHangUp {};
+
+void OnHangUp(int) { g_hangUp = 1; }
+
+}  // namespace
+
+int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why) {
+  FileRefusal ignoredRefusal;
+  std::string ignoredWhy;
+  if (refusal == nullptr) refusal = &ignoredRefusal;
+  if (why == nullptr) why = &ignoredWhy;
+  *refusal = FileRefusal::None;
+  if (path == nullptr) {
+    *refusal = FileRefusal::Missing;
+    *why = std::strerror(ENOENT);
+    return -1;
+  }
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+  // for ever, and a device might wait for its hardware. Whatever it is, it is
+  // looked at before anything is read from it.
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *refusal =
+        (errno == ENOENT || errno == ENOTDIR) ? FileRefusal::Missing : FileRefusal::Unreadable;
+    *why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *refusal = FileRefusal::Unreadable;
+    *why = "not a regular file";
+    return -1;
+  }
+  // A regular file never blocks; reads go back to the ordinary kind.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why) {
+  const int fd = OpenRegularFile(path, refusal, why);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    if (why != nullptr) *why = std::strerror(errno);
+    if (refusal != nullptr) *refusal = FileRefusal::Unreadable;
+    ::close(fd);
+  }
+  return f;
+}
+
+int64_t ReadFromDescriptor(int fd, void* buffer, int64_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t total = 0;
+  while (total < n) {
+    const ssize_t got = ::read(fd, out + total, static_cast<size_t>(n - total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+void CloseDescriptor(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+void CatchHangUp() {
+  g_hangUp = 0;
+  if (g_hangUpCaught) return;
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  g_hangUpCaught = ::sigaction(SIGHUP, &action, &g_previousHangUp) == 0;
+}
+
+void ReleaseHangUp() {
+  if (g_hangUpCaught) ::sigaction(SIGHUP, &g_previousHangUp, nullptr);
+  g_hangUpCaught = false;
+  g_hangUp = 0;
+}
+
+bool HangUpReceived() { return g_hangUp != 0; }
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A terminal that goes away sends the game SIGHUP: the game leaves through its
+# normal quit, as if its window had been closed, in the middle of a stage:
+# one line on stderr, the save file written, exit code 0.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+exe=$1 data=$2
+setup_game "$exe" "$data"
+export EXE=$exe GAMEDIR=$WORK
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  source "'"$here"'/lib.sh"
+  cd "$GAMEDIR"
+  "$EXE" 2>err.txt & pid=$!
+  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
+  sleep 1
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  press z                       # START GAME
+  sleep 3                       # into the stage
+  [ -e Data_b/savedata.sav ] || fail "no save file after the scene change"
+  rm Data_b/savedata.sav        # the one the hang-up writes is looked for
+  kill -HUP $pid
+  quit_saving $pid SIGHUP "quenda-vox: the terminal hung up (SIGHUP); saving and quitting"
+  echo "hang-up test passed"
+'
+exit $?
