@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/replay.h"
 #include "shell/sound.h"
 
 namespace {
@@ -90,7 +91,11 @@ std::string VersionTextOf(const HiScoreRecord& record) {
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
 
+std::string SaveFolder() { return "."; }
+
 void WriteSaveData() {
+  // A game played back from a replay changes no setting or record.
+  if (ReplayHoldsSaves()) return;
   Image image;
   FillImage(image);
   // The file is never rewritten in place: a failed or interrupted write would

@@ -29,13 +29,17 @@ constexpr int randomVersion = 88;  // 8 bytes
 constexpr int kFormatNumber = 2;
 }  // namespace SaveData
 
+// The folder the save file is kept in (the working folder, the data folder);
+// the replays are kept beside it.
+std::string SaveFolder();
+
 // Reads the save file into the settings, records and achievements, each held
 // to its range (volumes 0..1, achievements locked, new or seen, hi-scores not
 // below 0). A missing or unreadable file changes nothing; so does one that is
 // not exactly 96 bytes long, which is renamed to savedata.sav.bad (and
 // reported on stderr) so that it is not overwritten.
 void ReadSaveData();
-// Writes the save file. It is written whole to a temporary file beside it and
+// Writes the save file (not while a replay plays back). It is written whole to a temporary file beside it and
 // then renamed over it, so the old file survives any failure (which is
 // reported on stderr).
 void WriteSaveData();

@@ -12,6 +12,7 @@
 #include "screens/status_display.h"
 #include "screens/title.h"
 #include "shell/effects.h"
+#include "shell/replay.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -143,7 +144,8 @@ void ChooseChunks(int request, int stage, int randomMode, int out[5]) {
     out[4] = 30;
     return;
   }
-  SeedRandom(static_cast<uint32_t>(NowMilliseconds()));
+  // The clock's seed; a replay records it (or plays it back).
+  SeedRandom(ReplayOutsideSeed());
   int d[5];
   DrawChunks(d);
   // One drawn chunk for a new game, then one more per stage up to four,

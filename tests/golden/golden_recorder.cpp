@@ -1,0 +1,264 @@
+// quenda-golden-recorder: plays the golden games headless with scripted
+// input, as a player would play them (keys only; nothing of the game is
+// touched), and writes each recorded game and its .state file:
+//
+//   quenda-golden-recorder <output folder>
+//
+//   stage1_goal  stage 1 played to the goal door and on into stage 2, then
+//                EXIT TO TITLE from the pause menu
+//   game_over    a player who never moves, to GAME OVER and back to the title
+//   time_out     stages played until the three minutes run out, through the
+//                results to the title
+//   random_mode  a game of the random mode to its goal, then EXIT TO TITLE
+//
+// Each recorded game is played back before it is written, and must verify.
+// scripts/rewrite-golden-replays.sh runs this and commits what it wrote.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "actors/actor_state.h"
+#include "actors/goal_door.h"
+#include "actors/hazard_strip.h"
+#include "actors/player.h"
+#include "map/map_info.h"
+#include "screens/game_over.h"
+#include "screens/pause_menu.h"
+#include "screens/status_display.h"
+#include "screens/title.h"
+#include "shell/replay.h"
+#include "shell/replay_run.h"
+#include "shell/shell_state.h"
+#include "tests/golden/golden_files.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using harness::FindTask;
+using harness::Game;
+
+constexpr int kMaxGameFrames = 20000;
+
+// A player who runs right, jumps at walls and every so often, pounces at
+// whatever the beam shows, and walks into the goal door once it stands.
+// `cadence` varies the rhythm of the jumps, so that a scenario can try again
+// with another when a game goes wrong.
+// A hazard strip that begins just in front of the player's feet.
+bool HazardAhead(const GrompPlayerKorbTask& p) {
+  const double front = p.x + p.width;
+  for (int i = 0; i < TaskCount[GroupHazard]; ++i) {
+    const auto* strip = dynamic_cast<const OnlyCollisionTask*>(TaskList[GroupHazard][i]);
+    if (strip == nullptr) continue;
+    const double gap = strip->x - front;
+    if (gap > -8 && gap < 12 + 3 * std::fabs(p.speed)) return true;
+  }
+  return false;
+}
+
+class Runner {
+ public:
+  explicit Runner(int cadence) : cadence_(cadence) {}
+
+  void Frame(Game& game) {
+    ++f_;
+    GrompPlayerKorbTask* p = FindTask<GrompPlayerKorbTask>();
+    game.ReleaseAll();
+    if (p == nullptr || Paused) return;
+    stuck_ = std::fabs(p->x - lastX_) < 0.5 ? stuck_ + 1 : 0;
+    lastX_ = p->x;
+    bool right = true, left = false;
+    if (jumpHeld_ > 0) {
+      --jumpHeld_;
+    } else if (p->onGround && (stuck_ > 6 || f_ % cadence_ == 0 || HazardAhead(*p))) {
+      jumpHeld_ = 15;
+    }
+    if (PowerMode) {
+      if (auto* door = FindTask<VexoGoalDoorTask>()) {
+        const bool doorLeft = door->x + 60 < p->x + 24;
+        right = !doorLeft;
+        left = doorLeft;
+      }
+    }
+    if (right) game.Hold(harness::KeyRight);
+    if (left) game.Hold(harness::KeyLeft);
+    if (jumpHeld_ > 0) game.Hold(harness::KeyZ);
+    if (p->showBeam && f_ % 6 == 0 && (cadence_ % 3 != 2 || PowerMode)) game.Hold(harness::KeyX);
+  }
+
+ private:
+  int cadence_;
+  int f_ = 0;
+  int jumpHeld_ = 0;
+  int stuck_ = 0;
+  double lastX_ = 0;
+};
+
+// From the title through START GAME into the new game's first frame.
+bool StartGame(Game& game, bool randomMode) {
+  if (game.Start() != 0) return false;
+  KeepRecordedStateLines(true);
+  inspect::SetClockStep(20000);  // the frame pacing never waits
+  game.Frames(40);
+  RandomMode = randomMode ? 1 : 0;
+  game.Tap(harness::KeyZ);
+  return game.RunUntil([] { return LiveMap().layerCount > 0; }, 200);
+}
+
+// Pause, move to EXIT TO TITLE and choose it.
+void ExitToTitle(Game& game) {
+  game.ReleaseAll();
+  game.Frames(2);
+  game.Tap(harness::KeyEscape);
+  game.RunUntil([] { return FindTask<GrompPauseMenuTask>() != nullptr; }, 10);
+  game.Frames(3);
+  game.Tap(harness::KeyDown);
+  game.Tap(harness::KeyZ);
+}
+
+// Runs frames, one scripted step before each, until the recorded game ends.
+// A step that returns false gives the try up.
+bool PlayUntilRecorded(Game& game, const std::function<bool()>& step) {
+  const std::string before = LastReplayWritten();
+  for (int i = 0; i < kMaxGameFrames; ++i) {
+    if (!step()) return false;
+    if (!game.Frame()) return false;
+    if (LastReplayWritten() != before && !LastReplayWritten().empty()) return true;
+  }
+  return false;
+}
+
+bool Stage1Goal(Game& game, int cadence) {
+  if (!StartGame(game, false)) return false;
+  Runner runner(cadence);
+  int afterGoal = 0;
+  return PlayUntilRecorded(game, [&] {
+    if (Stage >= 2 && ++afterGoal == 180) {
+      ExitToTitle(game);
+      return true;
+    }
+    if (Stage == 1 && Lives < 2) return false;  // a miss before the goal
+    runner.Frame(game);
+    return true;
+  }) && LastRecordedReplay().finalStage == 2;
+}
+
+bool GameOver(Game& game, int) {
+  if (!StartGame(game, false)) return false;
+  int shown = 0;
+  return PlayUntilRecorded(game, [&] {
+    game.ReleaseAll();
+    if (FindTask<VexoGameOverScreenTask>() != nullptr && ++shown % 90 == 0)
+      game.Hold(harness::KeyZ);
+    return true;
+  }) && LastRecordedReplay().finalLives < 0;
+}
+
+bool TimeOut(Game& game, int cadence) {
+  if (!StartGame(game, false)) return false;
+  Runner runner(cadence);
+  int results = 0;
+  return PlayUntilRecorded(game, [&] {
+    const KorbStatusDispTask* bar = FindTask<KorbStatusDispTask>();
+    if (bar != nullptr && bar->state >= ResultsLifeBonus) {
+      game.ReleaseAll();
+      if (++results % 30 == 0) game.Hold(harness::KeyZ);
+      return true;
+    }
+    static int ll = 2; if (Lives < ll) { auto* pp = FindTask<GrompPlayerKorbTask>(); std::fprintf(stderr, "DIAG miss stage %d time %d x %.0f y %.0f\n", Stage, TimeLeft, pp ? pp->x : -1.0, pp ? pp->y : -1.0); } ll = Lives; if (Lives < 0) return false; // game over before the time ran out
+    // Once the power ball has turned the tables, run on against the map's
+    // right end, away from where the door falls in, until the time runs out.
+    if (PowerMode) {
+      game.ReleaseAll();
+      game.Hold(harness::KeyRight);
+      return true;
+    }
+    runner.Frame(game);
+    return true;
+  }) && (std::fprintf(stderr, "DIAG end lives %d stage %d frames %u\n", LastRecordedReplay().finalLives, LastRecordedReplay().finalStage, LastRecordedReplay().frameCount), LastRecordedReplay().finalLives >= 0);
+}
+
+bool RandomModeGame(Game& game, int cadence) {
+  if (!StartGame(game, true)) return false;
+  Runner runner(cadence);
+  int afterGoal = 0;
+  return PlayUntilRecorded(game, [&] {
+    if ((Stage >= 2 || Lives < 2) && ++afterGoal == 120) {
+      ExitToTitle(game);
+      return true;
+    }
+    runner.Frame(game);
+    return true;
+  }) && LastRecordedReplay().randomMode;
+}
+
+// Plays the recording back in a fresh game: it must verify, and its state
+// lines become the .state file.
+bool WriteGolden(const std::string& folder, const std::string& name, const Replay& replay,
+                 const golden::Samples& recorded) {
+  Game game;
+  if (game.Start() != 0) return false;
+  PlaybackOptions options;
+  options.keepStateLines = true;
+  const PlaybackReport report = PlayBackFast(replay, options);
+  if (!report.Verified()) {
+    std::fprintf(stderr, "%s: the recorded game does not verify: %s\n", name.c_str(),
+                 report.why.c_str());
+    for (const auto& [frame, line] : report.samples)
+      if (frame == report.firstDifferentFrame)
+        for (const auto& [f, l] : recorded)
+          if (f == frame)
+            for (const std::string& d : DifferingStateFields(line, l))
+              std::fprintf(stderr, "  %s\n", d.c_str());
+    return false;
+  }
+  std::string error;
+  if (!WriteReplayFile(folder + "/" + name + ".qvr", replay, &error) ||
+      !golden::WriteText(folder + "/" + name + ".state", golden::StateFileText(recorded))) {
+    std::fprintf(stderr, "%s: cannot write into %s: %s\n", name.c_str(), folder.c_str(),
+                 error.c_str());
+    return false;
+  }
+  std::printf("%-12s %6u frames, %5zu bytes, score %d, stage %d, lives %d\n", name.c_str(),
+              replay.frameCount, EncodeReplay(replay).size(), replay.finalScore,
+              replay.finalStage, replay.finalLives);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  using Scenario = bool (*)(Game&, int);
+  const Scenario scenarios[] = {Stage1Goal, GameOver, TimeOut, RandomModeGame};
+  int index = 0;
+  if (std::getenv("ONLY")) index = std::atoi(std::getenv("ONLY"));
+  for (int k = index; k < 4; ++k) {
+    const char* name = golden::kNames[k];
+    bool done = false;
+    // Another rhythm of jumps when a game goes wrong.
+    for (int cadence = 45; cadence < 45 + (index == 2 ? 120 : 40) && !done; ++cadence) {
+      Replay replay;
+      golden::Samples recorded;
+      {
+        Game game;
+        if (!scenarios[index](game, cadence)) continue;
+        replay = LastRecordedReplay();
+        recorded = RecordedStateLines();
+      }
+      done = WriteGolden(folder, name, replay, recorded);
+    }
+    if (!done) {
+      std::fprintf(stderr, "%s: no try played the game through\n", name);
+      return 1;
+    }
+    ++index;
+    if (std::getenv("ONLY")) break;
+  }
+  return 0;
+}
