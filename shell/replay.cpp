@@ -4,7 +4,9 @@
 // recorded game its seeds and input and checks its digests as it goes.
 #include "shell/replay.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -139,18 +141,20 @@ void WriteRecording() {
   const fs::path folder = ReplayFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  // Named by the start time, numbered within the second: names sort in the
-  // order the games were played.
+  // Named by the start time and numbered on within the second, so that the
+  // names sort in the order the games were played (also after the oldest of
+  // a second were pruned).
   const std::string stem = "game-" + FileTimeText(s.replay.startTime) + "-";
+  int last = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(stem, 0) == 0) last = std::max(last, std::atoi(name.c_str() + stem.size()));
+  }
   std::string path;
-  for (int n = 1; n <= 9999; ++n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04d", n);
-    const fs::path candidate = folder / (stem + number + ".qvr");
-    if (!fs::exists(candidate, ec)) {
-      path = candidate.string();
-      break;
-    }
+  if (last < 9999) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", last + 1);
+    path = (folder / (stem + number + ".qvr")).string();
   }
   std::string error = "too many games in one second";
   if (path.empty() || !WriteReplayFile(path, s.replay, &error)) {
@@ -341,8 +345,15 @@ void ReplayOnSceneRequest(int request) {
   Session& s = S();
   if (request == SceneNextStage) return;
   if (s.mode == Mode::Recording) {
-    // Only the closed window quits from inside a game.
-    FinishRecording(request == SceneQuit ? ReplayEndWindowClosed : ReplayEndTitle);
+    if (request == SceneQuit) {
+      // Only the closed window quits from inside a game, in a frame that did
+      // not run: the last sample is the state as the last frame left it.
+      RequestedScene = SceneStay;
+      FinishRecording(ReplayEndWindowClosed);
+      RequestedScene = request;
+    } else {
+      FinishRecording(ReplayEndTitle);
+    }
   } else if (s.mode == Mode::Playing) {
     s.report.gameEnded = request != SceneQuit;
     EndPlayback();

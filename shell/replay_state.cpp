@@ -130,6 +130,11 @@ std::string ReplayStateLine() {
   l.Int("CameraY", CameraY);
   l.Int("MapScrollX", LiveMap().scrollX);
   l.Int("MapScrollY", LiveMap().scrollY);
+  uint64_t chunks = kFnvBasis;
+  for (int32_t segment : LiveMap().segments) MixValue(chunks, segment);
+  MixValue(chunks, LiveMap().widthTiles);
+  MixValue(chunks, LiveMap().heightTiles);
+  l.Hex("MapChunks", chunks);
   l.Real("PlayerX", PlayerX);
   l.Real("PlayerY", PlayerY);
   l.Real("PlayerVx", PlayerVx);
