@@ -15,11 +15,12 @@
 // scripts/rewrite-golden-replays.sh runs this and commits what it wrote.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
 #include <functional>
 #include <string>
 
 #include "actors/actor_state.h"
+#include "actors/ghost_generator.h"
 #include "actors/goal_door.h"
 #include "actors/hazard_strip.h"
 #include "actors/player.h"
@@ -57,6 +58,21 @@ bool HazardAhead(const GrompPlayerKorbTask& p) {
   return false;
 }
 
+// A flying ghost coming at the player: 1 when it flies low enough to be
+// jumped over, -1 when it flies where a jump would meet it, 0 for none.
+int GhostAhead(const GrompPlayerKorbTask& p) {
+  int verdict = 0;
+  for (int i = 0; i < TaskCount[GroupEnemy]; ++i) {
+    const auto* g = dynamic_cast<const VexoGhostStraight*>(TaskList[GroupEnemy][i]);
+    if (g == nullptr) continue;
+    const double dx = g->x - p.x, dy = g->y - p.y;
+    if (dx < -40 || dx > 150) continue;
+    if (dy > -20 && dx < 90) return 1;
+    if (dy > -130 && dy <= -20) verdict = -1;
+  }
+  return verdict;
+}
+
 class Runner {
  public:
   explicit Runner(int cadence) : cadence_(cadence) {}
@@ -69,9 +85,12 @@ class Runner {
     stuck_ = std::fabs(p->x - lastX_) < 0.5 ? stuck_ + 1 : 0;
     lastX_ = p->x;
     bool right = true, left = false;
+    const int ghost = GhostAhead(*p);
     if (jumpHeld_ > 0) {
       --jumpHeld_;
-    } else if (p->onGround && (stuck_ > 6 || f_ % cadence_ == 0 || HazardAhead(*p))) {
+      if (ghost < 0) jumpHeld_ = 0;  // cut the jump short under a ghost
+    } else if (p->onGround && ghost >= 0 &&
+               (ghost > 0 || stuck_ > 6 || f_ % cadence_ == 0 || HazardAhead(*p))) {
       jumpHeld_ = 15;
     }
     if (PowerMode) {
@@ -166,9 +185,9 @@ bool TimeOut(Game& game, int cadence) {
       if (++results % 30 == 0) game.Hold(harness::KeyZ);
       return true;
     }
-    static int ll = 2; if (Lives < ll) { auto* pp = FindTask<GrompPlayerKorbTask>(); std::fprintf(stderr, "DIAG miss stage %d time %d x %.0f y %.0f\n", Stage, TimeLeft, pp ? pp->x : -1.0, pp ? pp->y : -1.0); } ll = Lives; if (Lives < 0) return false; // game over before the time ran out
-    // Once the power ball has turned the tables, run on against the map's
-    // right end, away from where the door falls in, until the time runs out.
+    if (Lives < 0) return false;  // game over before the time ran out
+    // Once the power ball has turned the tables, run on to the right: the
+    // door comes after the player.
     if (PowerMode) {
       game.ReleaseAll();
       game.Hold(harness::KeyRight);
@@ -176,7 +195,7 @@ bool TimeOut(Game& game, int cadence) {
     }
     runner.Frame(game);
     return true;
-  }) && (std::fprintf(stderr, "DIAG end lives %d stage %d frames %u\n", LastRecordedReplay().finalLives, LastRecordedReplay().finalStage, LastRecordedReplay().frameCount), LastRecordedReplay().finalLives >= 0);
+  }) && LastRecordedReplay().finalLives >= 0;
 }
 
 bool RandomModeGame(Game& game, int cadence) {
@@ -237,12 +256,10 @@ int main(int argc, char** argv) {
   using Scenario = bool (*)(Game&, int);
   const Scenario scenarios[] = {Stage1Goal, GameOver, TimeOut, RandomModeGame};
   int index = 0;
-  if (std::getenv("ONLY")) index = std::atoi(std::getenv("ONLY"));
-  for (int k = index; k < 4; ++k) {
-    const char* name = golden::kNames[k];
+  for (const char* name : golden::kNames) {
     bool done = false;
     // Another rhythm of jumps when a game goes wrong.
-    for (int cadence = 45; cadence < 45 + (index == 2 ? 120 : 40) && !done; ++cadence) {
+    for (int cadence = 45; cadence < 85 && !done; ++cadence) {
       Replay replay;
       golden::Samples recorded;
       {
@@ -258,7 +275,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     ++index;
-    if (std::getenv("ONLY")) break;
   }
   return 0;
 }
