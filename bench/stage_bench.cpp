@@ -94,6 +94,22 @@ void BM_Stage4ChaseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Stage4ChaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// What recording adds to a frame, alone: the input word appended and, every
+// 60th frame, the state line of the populated stage taken into the digest.
+void BM_Stage4RecordingHooks(benchmark::State& state) {
+  GameFolder folder;
+  if (!SetUpStage4(true)) {
+    state.SkipWithError("stage 4 did not start");
+    return;
+  }
+  for (auto _ : state) {
+    ReplayOnInput();
+    ReplayOnFrameEnd();
+  }
+  TearDown();
+}
+BENCHMARK(BM_Stage4RecordingHooks)->Unit(benchmark::kNanosecond);
+
 void BM_Stage4HeaviestFrame(benchmark::State& state) {
   GameFolder folder;
   if (!SetUpStage4()) {

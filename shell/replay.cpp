@@ -186,8 +186,8 @@ void FinishRecording(uint8_t end) {
 }
 
 std::string FrameSentence(const PlaybackReport& r) {
-  std::string why = "the game parts from the recording by frame " +
-                    std::to_string(r.firstDifferentFrame);
+  std::string why =
+      "the game parts from the recording by frame " + std::to_string(r.firstDifferentFrame);
   if (r.lastEqualFrame >= 0)
     why += " (its state was last the same at frame " + std::to_string(r.lastEqualFrame) + ")";
   else
@@ -336,8 +336,7 @@ void ReplayOnFrameEnd() {
     if (s.frame % kReplaySampleFrames == 0) SampleWhileRecording();
   } else if (s.mode == Mode::Playing) {
     ++s.frame;
-    if (s.frame % kReplaySampleFrames == 0 || s.frame == s.replay.frameCount)
-      SampleWhilePlaying();
+    if (s.frame % kReplaySampleFrames == 0 || s.frame == s.replay.frameCount) SampleWhilePlaying();
   }
 }
 

@@ -138,8 +138,8 @@ const std::vector<std::pair<uint32_t, std::string>>& RecordedStateLines();
 
 // What a playback found, filled in as it runs.
 struct PlaybackReport {
-  uint32_t frames = 0;      // frames played
-  bool gameEnded = false;   // the game left its stages by itself
+  uint32_t frames = 0;     // frames played
+  bool gameEnded = false;  // the game left its stages by itself
   int32_t score = 0, stage = 0, lives = 0;
   // The first frame whose digest differs from the recorded one (a sample
   // frame), and the last sample frame that matched; -1 when none.

@@ -190,7 +190,8 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
 
 bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* error) {
   if (size > static_cast<uint64_t>(kMaxReplayBytes))
-    return SetError(error, "too large: " + std::to_string(size) + " bytes, and a replay is at most " +
+    return SetError(error, "too large: " + std::to_string(size) +
+                               " bytes, and a replay is at most " +
                                std::to_string(kMaxReplayBytes) + " bytes");
   if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0)
     return SetError(error, "not a replay file (it does not start with \"QVRP\")");
@@ -274,8 +275,8 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* er
   const uint32_t crc = in.U32();
   if (!in.Ok()) return SetError(error, in.Error());
   if (in.Offset() != size)
-    return SetError(error, "damaged: " + std::to_string(size - in.Offset()) +
-                               " bytes follow its end");
+    return SetError(error,
+                    "damaged: " + std::to_string(size - in.Offset()) + " bytes follow its end");
   if (crc != Crc32(data, body)) return SetError(error, "damaged: its checksum does not match");
   *out = std::move(r);
   return true;

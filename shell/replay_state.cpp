@@ -168,9 +168,9 @@ std::string ReplayStateLine() {
     MixValue(trainHash, TrainCarTrailIndex[k]);
   }
   l.Hex("TrainCars", trainHash);
-  static const char* const kGroupNames[kTaskGroups] = {
-      "Idle", "Group1", "Player", "Items", "Enemies", "Group5", "Hazards", "Group7", "General",
-      "Late", "Last"};
+  static const char* const kGroupNames[kTaskGroups] = {"Idle",    "Group1", "Player",  "Items",
+                                                       "Enemies", "Group5", "Hazards", "Group7",
+                                                       "General", "Late",   "Last"};
   for (int g = 0; g < kTaskGroups; ++g) {
     const std::string name = std::string("Tasks") + kGroupNames[g];
     l.Int(name.c_str(), TaskCount[g]);

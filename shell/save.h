@@ -39,9 +39,9 @@ std::string SaveFolder();
 // not exactly 96 bytes long, which is renamed to savedata.sav.bad (and
 // reported on stderr) so that it is not overwritten.
 void ReadSaveData();
-// Writes the save file (not while a replay plays back). It is written whole to a temporary file beside it and
-// then renamed over it, so the old file survives any failure (which is
-// reported on stderr).
+// Writes the save file (not while a replay plays back). It is written whole
+// to a temporary file beside it and then renamed over it, so the old file
+// survives any failure (which is reported on stderr).
 void WriteSaveData();
 
 // The version text of a record as shown on screen: up to its first zero byte,

@@ -15,7 +15,6 @@
 // scripts/rewrite-golden-replays.sh runs this and commits what it wrote.
 #include <cmath>
 #include <cstdio>
-
 #include <functional>
 #include <string>
 
@@ -152,64 +151,72 @@ bool Stage1Goal(Game& game, int cadence) {
   if (!StartGame(game, false)) return false;
   Runner runner(cadence);
   int afterGoal = 0;
-  return PlayUntilRecorded(game, [&] {
-    if (Stage >= 2 && ++afterGoal == 180) {
-      ExitToTitle(game);
-      return true;
-    }
-    if (Stage == 1 && Lives < 2) return false;  // a miss before the goal
-    runner.Frame(game);
-    return true;
-  }) && LastRecordedReplay().finalStage == 2;
+  return PlayUntilRecorded(game,
+                           [&] {
+                             if (Stage >= 2 && ++afterGoal == 180) {
+                               ExitToTitle(game);
+                               return true;
+                             }
+                             if (Stage == 1 && Lives < 2) return false;  // a miss before the goal
+                             runner.Frame(game);
+                             return true;
+                           }) &&
+         LastRecordedReplay().finalStage == 2;
 }
 
 bool GameOver(Game& game, int) {
   if (!StartGame(game, false)) return false;
   int shown = 0;
-  return PlayUntilRecorded(game, [&] {
-    game.ReleaseAll();
-    if (FindTask<VexoGameOverScreenTask>() != nullptr && ++shown % 90 == 0)
-      game.Hold(harness::KeyZ);
-    return true;
-  }) && LastRecordedReplay().finalLives < 0;
+  return PlayUntilRecorded(game,
+                           [&] {
+                             game.ReleaseAll();
+                             if (FindTask<VexoGameOverScreenTask>() != nullptr && ++shown % 90 == 0)
+                               game.Hold(harness::KeyZ);
+                             return true;
+                           }) &&
+         LastRecordedReplay().finalLives < 0;
 }
 
 bool TimeOut(Game& game, int cadence) {
   if (!StartGame(game, false)) return false;
   Runner runner(cadence);
   int results = 0;
-  return PlayUntilRecorded(game, [&] {
-    const KorbStatusDispTask* bar = FindTask<KorbStatusDispTask>();
-    if (bar != nullptr && bar->state >= ResultsLifeBonus) {
-      game.ReleaseAll();
-      if (++results % 30 == 0) game.Hold(harness::KeyZ);
-      return true;
-    }
-    if (Lives < 0) return false;  // game over before the time ran out
-    // Once the power ball has turned the tables, run on to the right: the
-    // door comes after the player.
-    if (PowerMode) {
-      game.ReleaseAll();
-      game.Hold(harness::KeyRight);
-      return true;
-    }
-    runner.Frame(game);
-    return true;
-  }) && LastRecordedReplay().finalLives >= 0;
+  return PlayUntilRecorded(game,
+                           [&] {
+                             const KorbStatusDispTask* bar = FindTask<KorbStatusDispTask>();
+                             if (bar != nullptr && bar->state >= ResultsLifeBonus) {
+                               game.ReleaseAll();
+                               if (++results % 30 == 0) game.Hold(harness::KeyZ);
+                               return true;
+                             }
+                             if (Lives < 0) return false;  // game over before the time ran out
+                             // Once the power ball has turned the tables, run on to the right: the
+                             // door comes after the player.
+                             if (PowerMode) {
+                               game.ReleaseAll();
+                               game.Hold(harness::KeyRight);
+                               return true;
+                             }
+                             runner.Frame(game);
+                             return true;
+                           }) &&
+         LastRecordedReplay().finalLives >= 0;
 }
 
 bool RandomModeGame(Game& game, int cadence) {
   if (!StartGame(game, true)) return false;
   Runner runner(cadence);
   int afterGoal = 0;
-  return PlayUntilRecorded(game, [&] {
-    if ((Stage >= 2 || Lives < 2) && ++afterGoal == 120) {
-      ExitToTitle(game);
-      return true;
-    }
-    runner.Frame(game);
-    return true;
-  }) && LastRecordedReplay().randomMode;
+  return PlayUntilRecorded(game,
+                           [&] {
+                             if ((Stage >= 2 || Lives < 2) && ++afterGoal == 120) {
+                               ExitToTitle(game);
+                               return true;
+                             }
+                             runner.Frame(game);
+                             return true;
+                           }) &&
+         LastRecordedReplay().randomMode;
 }
 
 // Plays the recording back in a fresh game: it must verify, and its state
@@ -240,8 +247,8 @@ bool WriteGolden(const std::string& folder, const std::string& name, const Repla
     return false;
   }
   std::printf("%-12s %6u frames, %5zu bytes, score %d, stage %d, lives %d\n", name.c_str(),
-              replay.frameCount, EncodeReplay(replay).size(), replay.finalScore,
-              replay.finalStage, replay.finalLives);
+              replay.frameCount, EncodeReplay(replay).size(), replay.finalScore, replay.finalStage,
+              replay.finalLives);
   return true;
 }
 

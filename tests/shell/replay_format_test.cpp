@@ -36,17 +36,19 @@ Replay Sample() {
   return r;
 }
 
+// clang-format off
 const Bytes kSampleBytes = {
-    'Q', 'V', 'R', 'P', 1, 0, 3, 0,                             // magic, version, flags
-    '1', '.', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // game version
-    8, 7, 6, 5, 4, 3, 2, 1,                                     // start time
-    0xE8, 3, 0, 0, 4, 0, 0, 0, 104, 0, 0, 0,                    // hi-score, input, 0, tile clock
-    1, 0, 0, 0, 7, 0, 0, 0,                                     // one seed
-    2, 0, 0, 0, 4, 0, 0xC8, 1, 0x10, 0x10, 1,                   // two runs: 200 x right, 1 x ...
-    0xD2, 4, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 201, 0, 0, 0, 1,     // score, stage, lives, frames, end
+    'Q', 'V', 'R', 'P', 1, 0, 3, 0,                                  // magic, version, flags
+    '1', '.', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // game version
+    8, 7, 6, 5, 4, 3, 2, 1,                                          // start time
+    0xE8, 3, 0, 0, 4, 0, 0, 0, 104, 0, 0, 0,                         // hi-score, input, 0, clock
+    1, 0, 0, 0, 7, 0, 0, 0,                                          // one seed
+    2, 0, 0, 0, 4, 0, 0xC8, 1, 0x10, 0x10, 1,                        // runs: 200 x right, 1 x ...
+    0xD2, 4, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 201, 0, 0, 0, 1,          // score, stage, lives, ...
     4, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0,  // digests
-    0x42, 0x82, 0x7F, 0x6D,                                     // CRC-32
+    0x42, 0x82, 0x7F, 0x6D,                                          // CRC-32
 };
+// clang-format on
 
 bool SameReplay(const Replay& a, const Replay& b) {
   auto runs = [](const Replay& r) {
@@ -54,18 +56,15 @@ bool SameReplay(const Replay& a, const Replay& b) {
     for (const ReplayRun& run : r.runs) v.emplace_back(run.input, run.frames);
     return v;
   };
-  return a.randomMode == b.randomMode && a.upJumps == b.upJumps &&
-         a.gameVersion == b.gameVersion && a.startTime == b.startTime &&
-         a.hiScoreAtStart == b.hiScoreAtStart && a.inputBefore == b.inputBefore &&
-         a.tileClockAtStart == b.tileClockAtStart && a.seeds == b.seeds && runs(a) == runs(b) &&
-         a.finalScore == b.finalScore && a.finalStage == b.finalStage &&
-         a.finalLives == b.finalLives && a.frameCount == b.frameCount && a.end == b.end &&
-         a.digests == b.digests;
+  return a.randomMode == b.randomMode && a.upJumps == b.upJumps && a.gameVersion == b.gameVersion &&
+         a.startTime == b.startTime && a.hiScoreAtStart == b.hiScoreAtStart &&
+         a.inputBefore == b.inputBefore && a.tileClockAtStart == b.tileClockAtStart &&
+         a.seeds == b.seeds && runs(a) == runs(b) && a.finalScore == b.finalScore &&
+         a.finalStage == b.finalStage && a.finalLives == b.finalLives &&
+         a.frameCount == b.frameCount && a.end == b.end && a.digests == b.digests;
 }
 
-TEST(ReplayFormat, WritesTheDocumentedLayout) {
-  EXPECT_EQ(EncodeReplay(Sample()), kSampleBytes);
-}
+TEST(ReplayFormat, WritesTheDocumentedLayout) { EXPECT_EQ(EncodeReplay(Sample()), kSampleBytes); }
 
 TEST(ReplayFormat, ReadsBackWhatItWrote) {
   Replay read;
@@ -146,7 +145,9 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
        "damaged: input run 1 holds bits that no button has"},
       {"first input of no button", encoded([](Replay& r) { r.inputBefore = 0x0020; }),
        "damaged: its first input holds bits that no button has"},
-      {"empty run", encoded([](Replay& r) { r.runs.push_back({0, 0}); }),
+      {"empty run", encoded([](Replay& r) {
+         r.runs.push_back({0, 0});
+       }),
        "damaged: input run 2 is empty"},
       {"frames and runs apart", encoded([](Replay& r) { r.frameCount = 200; }),
        "damaged: its frame count 200 is not the length of its input, 201"},
@@ -156,8 +157,7 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
        "damaged: it does not say how the game ended"},
       {"too many seeds", encoded([](Replay& r) { r.seeds.assign(kMaxReplaySeeds + 1, 1); }),
        "too large: 4097 seeds, and a replay holds at most 4096"},
-      {"too many frames",
-       encoded([](Replay& r) {
+      {"too many frames", encoded([](Replay& r) {
          r.runs = {{0, kMaxReplayFrames}, {4, 1}};
          r.frameCount = kMaxReplayFrames + 1;
        }),
@@ -165,11 +165,11 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
       {"a run count beyond the file",
        patched([](Bytes& b) { b[52] = b[53] = b[54] = b[55] = 0xFF; }),
        "too large: 4294967295 input runs"},
-      {"a run length of more than five bytes",
-       patched([](Bytes& b) { b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80}); }),
+      {"a run length of more than five bytes", patched([](Bytes& b) {
+         b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80});
+       }),
        "damaged: a run length is not a number the format allows"},
-      {"a run length beyond 32 bits",
-       patched([](Bytes& b) {
+      {"a run length beyond 32 bits", patched([](Bytes& b) {
          b.erase(b.begin() + 58, b.begin() + 60);
          b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
        }),

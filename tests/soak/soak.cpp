@@ -230,9 +230,10 @@ int SoakReplays(int count, const char* keep) {
                   replay.randomMode ? "random" : "normal", replay.frameCount, report.why.c_str());
     }
   }
-  std::printf("%d games recorded, %d verified; %.1f minutes of game time; largest replay %zu "
-              "bytes (%.1f minutes)\n",
-              recorded, recorded - failed, frames / 3600.0, largest, largestFrames / 3600.0);
+  std::printf(
+      "%d games recorded, %d verified; %.1f minutes of game time; largest replay %zu "
+      "bytes (%.1f minutes)\n",
+      recorded, recorded - failed, frames / 3600.0, largest, largestFrames / 3600.0);
   inspect::RequestClose();
   GameStep();
   ResetProgramState();
