@@ -19,9 +19,7 @@
 #include <string>
 
 #include "actors/actor_state.h"
-#include "actors/ghost_generator.h"
 #include "actors/goal_door.h"
-#include "actors/hazard_strip.h"
 #include "actors/player.h"
 #include "map/map_info.h"
 #include "screens/game_over.h"
@@ -32,86 +30,16 @@
 #include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "tests/golden/golden_files.h"
+#include "tests/golden/runner.h"
 #include "tests/support/harness.h"
 
 namespace {
 
+using golden::Runner;
 using harness::FindTask;
 using harness::Game;
 
 constexpr int kMaxGameFrames = 20000;
-
-// A player who runs right, jumps at walls and every so often, pounces at
-// whatever the beam shows, and walks into the goal door once it stands.
-// `cadence` varies the rhythm of the jumps, so that a scenario can try again
-// with another when a game goes wrong.
-// A hazard strip that begins just in front of the player's feet.
-bool HazardAhead(const GrompPlayerKorbTask& p) {
-  const double front = p.x + p.width;
-  for (int i = 0; i < TaskCount[GroupHazard]; ++i) {
-    const auto* strip = dynamic_cast<const OnlyCollisionTask*>(TaskList[GroupHazard][i]);
-    if (strip == nullptr) continue;
-    const double gap = strip->x - front;
-    if (gap > -8 && gap < 12 + 3 * std::fabs(p.speed)) return true;
-  }
-  return false;
-}
-
-// A flying ghost coming at the player: 1 when it flies low enough to be
-// jumped over, -1 when it flies where a jump would meet it, 0 for none.
-int GhostAhead(const GrompPlayerKorbTask& p) {
-  int verdict = 0;
-  for (int i = 0; i < TaskCount[GroupEnemy]; ++i) {
-    const auto* g = dynamic_cast<const VexoGhostStraight*>(TaskList[GroupEnemy][i]);
-    if (g == nullptr) continue;
-    const double dx = g->x - p.x, dy = g->y - p.y;
-    if (dx < -40 || dx > 150) continue;
-    if (dy > -20 && dx < 90) return 1;
-    if (dy > -130 && dy <= -20) verdict = -1;
-  }
-  return verdict;
-}
-
-class Runner {
- public:
-  explicit Runner(int cadence) : cadence_(cadence) {}
-
-  void Frame(Game& game) {
-    ++f_;
-    GrompPlayerKorbTask* p = FindTask<GrompPlayerKorbTask>();
-    game.ReleaseAll();
-    if (p == nullptr || Paused) return;
-    stuck_ = std::fabs(p->x - lastX_) < 0.5 ? stuck_ + 1 : 0;
-    lastX_ = p->x;
-    bool right = true, left = false;
-    const int ghost = GhostAhead(*p);
-    if (jumpHeld_ > 0) {
-      --jumpHeld_;
-      if (ghost < 0) jumpHeld_ = 0;  // cut the jump short under a ghost
-    } else if (p->onGround && ghost >= 0 &&
-               (ghost > 0 || stuck_ > 6 || f_ % cadence_ == 0 || HazardAhead(*p))) {
-      jumpHeld_ = 15;
-    }
-    if (PowerMode) {
-      if (auto* door = FindTask<VexoGoalDoorTask>()) {
-        const bool doorLeft = door->x + 60 < p->x + 24;
-        right = !doorLeft;
-        left = doorLeft;
-      }
-    }
-    if (right) game.Hold(harness::KeyRight);
-    if (left) game.Hold(harness::KeyLeft);
-    if (jumpHeld_ > 0) game.Hold(harness::KeyZ);
-    if (p->showBeam && f_ % 6 == 0 && (cadence_ % 3 != 2 || PowerMode)) game.Hold(harness::KeyX);
-  }
-
- private:
-  int cadence_;
-  int f_ = 0;
-  int jumpHeld_ = 0;
-  int stuck_ = 0;
-  double lastX_ = 0;
-};
 
 // From the title through START GAME into the new game's first frame.
 bool StartGame(Game& game, bool randomMode) {

@@ -7,11 +7,16 @@
 // scripts/rewrite-golden-replays.sh "<why>".
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "map/map_info.h"
 #include "shell/replay.h"
 #include "shell/replay_run.h"
+#include "shell/game_main.h"
+#include "shell/shell_state.h"
 #include "tests/golden/golden_files.h"
+#include "tests/golden/runner.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -93,6 +98,58 @@ TEST(GoldenReplays, EachIsTheGameItIsNamedFor) {
   std::string error;
   ASSERT_TRUE(ReadReplayFile(GoldenPath("time_out", ".qvr"), &timeOut, &error));
   EXPECT_GT(timeOut.frameCount, 10800u);
+}
+
+// Determinism: a long game of random input (the golden player's moves with
+// random presses of every key of a game mixed in, and pauses) is recorded,
+// then played back on another clock and without the frame pacing: every
+// digest must match.
+TEST(Determinism, ALongGameOfRandomInputPlaysBackFrameForFrame) {
+  Replay replay;
+  {
+    harness::Game game;
+    ASSERT_EQ(game.Start(), 0);
+    inspect::SetClockStep(20000);
+    game.Frames(40);
+    game.Tap(harness::KeyZ);
+    ASSERT_TRUE(game.RunUntil([] { return LiveMap().layerCount > 0; }, 200));
+    // Not drawn, to keep the test short (the recorded games of the other
+    // tests are drawn): paced, on a clock that moves 20 ms a reading.
+    SetFramePresentation(false, true);
+    golden::Runner runner(45);
+    std::mt19937 rng(2024);
+    static constexpr int kKeys[] = {harness::KeyLeft,     harness::KeyRight, harness::KeyUp,
+                                    harness::KeyDown,     harness::KeyZ,     harness::KeyX,
+                                    harness::KeyBackspace};
+    int pauseFrames = 0;
+    for (int f = 0; f < 12000 && LastReplayWritten().empty(); ++f) {
+      runner.Frame(game);
+      if (pauseFrames > 0) {
+        // In the pause menu: Escape again after a while returns to the game.
+        if (--pauseFrames == 0) game.Hold(harness::KeyEscape);
+      } else if (f % 1500 == 1499) {
+        game.Hold(harness::KeyEscape);
+        pauseFrames = 40;
+      } else if (!Paused && rng() % 100 < 8) {
+        game.Hold(kKeys[rng() % std::size(kKeys)]);
+      }
+      ASSERT_TRUE(game.Frame());
+    }
+    if (LastReplayWritten().empty()) {  // still playing: leave it as a closed window does
+      game.CloseWindow();
+      game.Frame();
+    }
+    replay = LastRecordedReplay();
+  }
+  EXPECT_GT(replay.frameCount, 3600u) << "not a long game";
+  harness::Game game;
+  ASSERT_EQ(game.Start(), 0);
+  inspect::SetClockTo(int64_t{5} << 40);
+  const PlaybackReport report = PlayBackFast(replay);
+  EXPECT_TRUE(report.Verified()) << report.why;
+  EXPECT_EQ(report.score, replay.finalScore);
+  std::printf("[determinism] %u frames of random input, score %d, stage %d, lives %d, %zu bytes\n",
+              replay.frameCount, replay.finalScore, replay.finalStage, replay.finalLives, EncodeReplay(replay).size());
 }
 
 }  // namespace

@@ -151,10 +151,12 @@ TEST_F(RecordedGame, PlaysBackFrameForFrame) {
 }
 
 // The keyboard held all through the playback changes nothing; the viewer
-// still sees what is held.
+// still sees what is held. The frames are drawn, shown and paced as in the
+// window, at another window scale than the game was recorded at.
 TEST_F(RecordedGame, TheKeyboardDoesNotReachAReplayedGame) {
   Game game;
   ASSERT_EQ(game.Start(), 0);
+  WindowScale = 3;
   BeginPlayback(replay_);
   SwitchScene(SceneNewGame);
   game.Hold(harness::KeyLeft);
