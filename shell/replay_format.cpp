@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/file_write.h"
 #include "shell/replay.h"
 
 namespace {
@@ -126,18 +127,6 @@ class Reader {
 bool SetError(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
-}
-
-// Writes all of the bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -317,7 +306,7 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
   const std::string temp = path + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return SetError(error, std::strerror(errno));
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   int e = errno;
   ok = (::close(fd) == 0) && ok;
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/file_write.h"
 #include "shell/replay.h"
 #include "shell/sound.h"
 
@@ -46,18 +47,6 @@ void FillImage(Image& image) {
   PutInt(image, SaveData::normalHiScore, HiScores[0].score);
   std::memcpy(image + SaveData::normalVersion, HiScores[0].version, 8);
   std::memcpy(image + SaveData::randomVersion, HiScores[1].version, 8);
-}
-
-// Writes all of `size` bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Reads up to `size` bytes, stopping at the end of the file. -1 on failure.
@@ -111,7 +100,8 @@ void WriteSaveData() {
   }
   // The injected write failure stops halfway through the bytes.
   const bool writeFails = g_fault == SaveWriteFault::Write;
-  bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
+  bool ok =
+      WriteAllBytes(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
   ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
   ok =

@@ -177,6 +177,15 @@ class Player {
   bool exitNext_ = false;
 };
 
+// The game started headless, on a clock whose frame pacing never waits.
+bool StartHeadless() {
+  inspect::UseHeadless(true);
+  inspect::SetClockStep(20000);
+  if (GameStartup() == 0) return true;
+  std::fprintf(stderr, "quenda-soak: start-up failed\n");
+  return false;
+}
+
 }  // namespace
 
 // quenda-soak --replays N [folder]: N games of random input, each recorded
@@ -186,12 +195,7 @@ class Player {
 // game verified.
 int SoakReplays(int count, const char* keep) {
   GameFolder folder;
-  inspect::UseHeadless(true);
-  inspect::SetClockStep(20000);  // the frame pacing never has to wait
-  if (GameStartup() != 0) {
-    std::fprintf(stderr, "quenda-soak: start-up failed\n");
-    return 1;
-  }
+  if (!StartHeadless()) return 1;
   Player player(4242);
   int recorded = 0, failed = 0;
   uint64_t frames = 0;
@@ -246,12 +250,7 @@ int main(int argc, char** argv) {
   const long minutes = argc > 1 ? std::atol(argv[1]) : 120;
   const long every = argc > 2 ? std::max(1L, std::atol(argv[2])) : 10;
   GameFolder folder;
-  inspect::UseHeadless(true);
-  inspect::SetClockStep(20000);  // the frame pacing never has to wait
-  if (GameStartup() != 0) {
-    std::fprintf(stderr, "quenda-soak: start-up failed\n");
-    return 1;
-  }
+  if (!StartHeadless()) return 1;
   Player player(12345);
   long sceneFrames[7] = {};
   int games = 0;

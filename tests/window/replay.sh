@@ -26,25 +26,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
   # The replayed game starts at once, without the title.
   wait_for 30 stage_shown || fail "the replayed stage did not appear"
-  # The ones of the timer'"'"'s seconds (as play_through.sh reads them): they
-  # stand still while the replay is paused, and go on after a second Escape.
-  seconds_digit() {
-    local out="" gx gy
-    for gy in 0 3; do
-      for gx in 0 1 2 3 4; do
-        if [ "$(brightness "$(pixel "$id" $(( 2 * (272 + 2 * gx) + 1 )) \
-                $(( 2 * (273 + 2 * gy) + 1 )))")" -gt 600 ]; then
-          out="$out#"
-        else
-          out="$out."
-        fi
-      done
-    done
-    echo "$out"
-  }
+  # The seconds of the timer stand still while the replay is paused, and go on
+  # after a second Escape.
+  seconds_digit() { timer_seconds_ones "$id"; }
   standing=$(seconds_digit)
   timer_started() { [ "$(seconds_digit)" != "$standing" ]; }
-  wait_for 30 timer_started || fail "the replayed game'"'"'s timer did not start"
+  wait_for 30 timer_started || fail "the timer of the replayed game did not start"
   press Escape
   sleep 0.3
   held=$(seconds_digit)
