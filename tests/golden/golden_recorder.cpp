@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
         if (!scenarios[index](game, cadence)) continue;
         replay = LastRecordedReplay();
         recorded = RecordedStateLines();
+        // No start time: a rewrite of a game that plays as before changes
+        // no byte.
+        replay.startTime = 0;
       }
       done = WriteGolden(folder, name, replay, recorded);
     }
