@@ -16,6 +16,7 @@
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "screens/scroll_sign.h"
+#include "shell/replay.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -299,7 +300,10 @@ void StageStartTask::PopulateStage() {
 
   // Only the ghost generators draw random numbers while the chunk objects are
   // made, so a normal-mode stage gets the same flight orders in every game.
-  SeedRandom(PopulationSeed(RandomMode, Stage, RandomMode != 0 ? NowMilliseconds() : 0));
+  // The random mode's seed comes from the clock, through the replay, which
+  // records it (or plays it back).
+  const int32_t now = RandomMode != 0 ? static_cast<int32_t>(ReplayOutsideSeed()) : 0;
+  SeedRandom(PopulationSeed(RandomMode, Stage, now));
   for (const StageObject& object : StageChunkObjects(LiveMap().segments, StageFruit(Stage)))
     CreateStageObject(object);
 }

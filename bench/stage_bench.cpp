@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "shell/game_main.h"
+#include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
@@ -43,14 +44,17 @@ void Step() {
 }
 
 // Stage 4 built as a next stage, the train grown to 20 cars, every spawner's
-// row made, and a few seconds of the chase.
-bool SetUpStage4() {
+// row made, and a few seconds of the chase. With `record`, the game is
+// recorded as a game from START GAME is.
+bool SetUpStage4(bool record = false) {
   ResetProgramState();
   inspect::UseHeadless(true);
   inspect::SetClockStep(20000);  // the frame pacing never has to wait
   inspect::ReleaseAllKeys();
   if (GameStartup() != 0) return false;
   GameStep();
+  SetReplayRecording(record);
+  if (record) ReplayOnNewGame();
   Stage = 4;
   RequestedScene = SceneNextStage;
   GameStep();
@@ -74,18 +78,37 @@ void TearDown() {
   ResetProgramState();
 }
 
+// Arg 1: the game is being recorded (its input every frame, a digest of its
+// state every 60 frames); arg 0: not.
 void BM_Stage4ChaseFrame(benchmark::State& state) {
   GameFolder folder;
-  if (!SetUpStage4()) {
+  if (!SetUpStage4(state.range(0) != 0)) {
     state.SkipWithError("stage 4 did not start");
     return;
   }
   for (auto _ : state) Step();
   state.counters["cars"] = TrainLength;
   state.counters["rows"] = static_cast<double>(All<VexoFruitsTask>(GroupGeneral).size());
+  state.SetLabel(state.range(0) != 0 ? "recording" : "not recording");
   TearDown();
 }
-BENCHMARK(BM_Stage4ChaseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stage4ChaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What recording adds to a frame, alone: the input word appended and, every
+// 60th frame, the state line of the populated stage taken into the digest.
+void BM_Stage4RecordingHooks(benchmark::State& state) {
+  GameFolder folder;
+  if (!SetUpStage4(true)) {
+    state.SkipWithError("stage 4 did not start");
+    return;
+  }
+  for (auto _ : state) {
+    ReplayOnInput();
+    ReplayOnFrameEnd();
+  }
+  TearDown();
+}
+BENCHMARK(BM_Stage4RecordingHooks)->Unit(benchmark::kNanosecond);
 
 void BM_Stage4HeaviestFrame(benchmark::State& state) {
   GameFolder folder;

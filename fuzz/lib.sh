@@ -26,6 +26,11 @@ fuzz_seeds() {
   local tmp
   tmp=$(mktemp -d "$build/.fuzz-seeds.XXXXXX")
   "$build/fuzz/quenda-fuzz-seeds" "$build/Data_b" "$tmp"
+  # The replay reader starts from the golden replays.
+  if [ "$target" = replay ]; then
+    mkdir -p "$tmp/replay"
+    cp tests/golden/*.qvr "$tmp/replay/"
+  fi
   mkdir -p "$build/fuzz-seeds"
   rm -rf "$build/fuzz-seeds/$target"
   mv "$tmp/$target" "$build/fuzz-seeds/$target"
@@ -55,6 +60,7 @@ fuzz_flags() {
     png) max_len=16384 timeout=10 ;;
     ogg) max_len=12288 timeout=20 ;;
     game) max_len=6144 timeout=30 ;;
+    replay) max_len=8192 timeout=5 ;;
   esac
   echo "-max_len=$max_len -timeout=$timeout -detect_leaks=1 -rss_limit_mb=2560"
   if [ -f "$build/fuzz-seeds/$1.dict" ]; then

@@ -13,6 +13,7 @@
 // streaming never keeps the game's thread waiting; it allocates nothing itself
 // and reads no file (streamed sounds keep their compressed bytes in memory).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -73,6 +74,8 @@ struct Sound {
 
 std::mutex g_mixMutex;
 std::mutex g_stateMutex;
+// SetSoundOutputPaused: read by MixAudio on the mixer's thread.
+std::atomic<bool> g_outputPaused{false};
 std::map<int32_t, std::unique_ptr<Sound>> g_sounds;
 uint64_t g_startCounter = 0;
 // The record of sound operations, kept only while a test asks for it: the
@@ -214,6 +217,7 @@ int32_t Load(const std::string& path, int buffers) {
 void MixAudio(float* out, int frames) {
   if (out == nullptr || frames <= 0) return;
   std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+  if (g_outputPaused.load(std::memory_order_relaxed)) return;
   std::lock_guard mixLock(g_mixMutex);
   Voice* active = nullptr;
   {
@@ -276,6 +280,7 @@ void ReleaseAllSounds() {
     gone.swap(g_sounds);
   }
   for (auto& entry : gone) RetireHandle(entry.first);
+  g_outputPaused = false;
 }
 
 }  // namespace plat
@@ -352,6 +357,8 @@ int SetSoundLoopPoint(int64_t milliseconds, int32_t handle) {
   s->loopPoint = ms > INT64_MAX / s->rate ? INT64_MAX : ms * s->rate / 1000;
   return 0;
 }
+
+void SetSoundOutputPaused(bool paused) { plat::g_outputPaused = paused; }
 
 int IsSoundPlaying(int32_t handle) {
   std::lock_guard lock(g_stateMutex);

@@ -51,6 +51,8 @@ void RealSleepMicroseconds(int64_t us) {
 
 }  // namespace plat
 
+void UseWindowlessPlatform() { plat::g_headless = true; }
+
 namespace inspect {
 void UseHeadless(bool on) { plat::g_headless = on; }
 bool IsHeadless() { return plat::g_headless; }

@@ -48,6 +48,11 @@ void SetFullScreenScaling(int nearest, int reserved);
 // true: a window of the back buffer's size; false: full screen desktop.
 void ChangeWindowMode(bool windowed);
 
+// Call before PlatformInit: no window, no audio device and no lock file; a
+// clock that moves on only as the program reads it or waits, and no keyboard
+// or pad. For a run that nobody watches (a replay's verification).
+void UseWindowlessPlatform();
+
 // The working folder. Returns 0, or -1 when it does not exist.
 int SetWorkingFolder(const char* utf8Path);
 
@@ -239,6 +244,10 @@ int SetSoundVolume(int v, int32_t handle);
 int SetSoundLoopPoint(int64_t milliseconds, int32_t handle);
 // Whether any buffer of the handle is playing: 1, 0, or -1 if invalid.
 int IsSoundPlaying(int32_t handle);
+// While the output is paused the mixer gives silence and every playing
+// buffer keeps its place; unpausing goes on from there. Sound operations work
+// as usual meanwhile. PlatformEnd unpauses.
+void SetSoundOutputPaused(bool paused);
 
 // ---------------------------------------------------------------------------
 // Input

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
-targets=(save maplist layer png ogg game)
+targets=(save maplist layer png ogg game replay)
 build=$PWD/build-fuzz  # absolute: the targets change their working folder
 source fuzz/lib.sh
 

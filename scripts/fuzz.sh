@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh <target> <seconds> [extra libFuzzer arguments]
 #
-# Targets: save maplist layer png ogg game (see fuzz/README.md). Configures
+# Targets: save maplist layer png ogg game replay (see fuzz/README.md). Configures
 # and builds build-fuzz with clang when needed (only what the target needs),
 # writes the seeds from the generated data, and fuzzes with
 #   build-fuzz/fuzz-corpus/<target>/   the corpus, kept and grown between runs
@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(save maplist layer png ogg game)
+targets=(save maplist layer png ogg game replay)
 usage() {
   echo "usage: $0 <${targets[*]// /|}> <seconds> [libFuzzer arguments...]" >&2
   exit 2

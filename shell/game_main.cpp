@@ -16,6 +16,7 @@
 #include "screens/status_display.h"
 #include "shell/collision.h"
 #include "shell/input.h"
+#include "shell/replay.h"
 #include "shell/report.h"
 #include "shell/save.h"
 #include "shell/scene.h"
@@ -84,12 +85,18 @@ void PaceFrame() {
   FrameTimeStamp = NowMicroseconds();
 }
 
+// Whether frames are drawn and shown, and whether they wait for their time
+// (a replay at 4x speed, a verification as fast as it goes).
+bool g_present = true;
+bool g_pace = true;
+
 void RunFrame() {
   if (PumpMessages() != 0) {
     RequestedScene = SceneQuit;
     return;
   }
   PollInput();
+  ReplayOnInput();
   HandlePause();
   ClearDrawLayers();
   EnterMapLayers();
@@ -98,16 +105,35 @@ void RunFrame() {
   if (!FreezeFlag && !Paused) RunCollisionPass();
   RunUpdatePass();
   StepBgmFade();
-  ClearDrawTarget();
-  RunDrawPass();
-  PresentOffscreen();
+  if (g_present) {
+    ClearDrawTarget();
+    RunDrawPass();
+    PresentOffscreen();
+  }
   TakeOverHiScore();
   if (SaveRequest) {
     WriteSaveData();
     SaveRequest = false;
   }
   ++SceneFrameCounter;
-  PaceFrame();
+  ReplayOnFrameEnd();
+  if (g_pace) PaceFrame();
+}
+
+// Leaves the scene and builds the one RequestedScene names; false when that
+// is the quit, after the platform has been shut down.
+bool ChangeScene() {
+  LeaveScene();
+  if (RequestedScene == SceneTitle || RequestedScene == SceneNewGame ||
+      RequestedScene == SceneNextStage) {
+    if (RequestedScene == SceneNewGame) ReplayOnNewGame();
+    BuildScene();
+    return true;
+  }
+  // The maps hold sheet handles: give them back while the platform stands.
+  for (MapInfo& map : MapTable) map.Release();
+  PlatformEnd();
+  return false;
 }
 
 }  // namespace
@@ -161,16 +187,26 @@ int GameStartup() {
 bool GameStep() {
   RunFrame();
   if (RequestedScene == SceneStay) return true;
-  LeaveScene();
-  if (RequestedScene == SceneTitle || RequestedScene == SceneNewGame ||
-      RequestedScene == SceneNextStage) {
-    BuildScene();
-    return true;
-  }
-  // The maps hold sheet handles: give them back while the platform stands.
-  for (MapInfo& map : MapTable) map.Release();
-  PlatformEnd();
-  return false;
+  ReplayOnSceneRequest(RequestedScene);
+  return ChangeScene();
+}
+
+bool SwitchScene(int request) {
+  RequestedScene = request;
+  ReplayOnSceneRequest(request);
+  return ChangeScene();
+}
+
+void SetFramePresentation(bool present, bool pace) {
+  g_present = present;
+  g_pace = pace;
+}
+
+bool IdleFrame() {
+  if (PumpMessages() != 0) return false;
+  PresentOffscreen();
+  PaceFrame();
+  return true;
 }
 
 int GameMain() {
@@ -195,4 +231,6 @@ void ResetProgramState() {
   ResetActorProgramState();
   ResetHudState();
   ResetSpeedometerState();
+  ResetReplayState();
+  SetFramePresentation(true, true);
 }

@@ -8,6 +8,16 @@ int GameStartup();
 // the next one built, or, for a quit, the platform is shut down and the call
 // returns false.
 bool GameStep();
+// Leaves the current scene at once, without a frame, and builds the one
+// requested (as GameStep does after a frame that posted it). Returns false
+// when the request was the quit.
+bool SwitchScene(int request);
+// Whether the coming frames are drawn and shown, and whether they wait for
+// their 1/60 s. Both on at program start.
+void SetFramePresentation(bool present, bool pace);
+// A frame in which the game stands still: the window's messages, the last
+// picture shown again, the frame's wait. False once the window was closed.
+bool IdleFrame();
 // GameStartup, then GameStep until the game quits. The process exit code:
 // 0 after a normal quit, -1 when the platform cannot be started.
 int GameMain();

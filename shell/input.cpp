@@ -144,6 +144,19 @@ void PollInput() {
   Buttons |= MapKeyboard(KeyState);
 }
 
+int32_t ReadButtonsNow() {
+  XInputState xinput{};
+  DirectInputState dinput = kReleasedDirectInput;
+  uint8_t keys[256];
+  int32_t b = 0;
+  if (ReadPadXInput(1, &xinput) == 0)
+    b |= MapXInput(xinput);
+  else if (ReadPadDirectInput(1, &dinput) == 0)
+    b |= MapDirectInput(dinput);
+  ReadKeyboard(keys);
+  return b | MapKeyboard(keys);
+}
+
 void ResetInputState() {
   Buttons = 0;
   PrevButtons = 0;

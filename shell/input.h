@@ -66,6 +66,10 @@ void InitInput();
 // Once per frame, before any task: PrevButtons := Buttons, then Buttons is
 // rebuilt from the pads and the keyboard.
 void PollInput();
+// The logical buttons held right now, read from the keyboard and pad 1
+// without touching Buttons, PrevButtons or the stored states (the replay
+// viewer's own controls).
+int32_t ReadButtonsNow();
 // Every input global back to its program-start value (used by tests).
 void ResetInputState();
 

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/file_write.h"
+#include "shell/replay.h"
 #include "shell/sound.h"
 
 namespace {
@@ -49,18 +51,6 @@ void FillImage(Image& image) {
   PutInt(image, SaveData::normalHiScore, HiScores[0].score);
   std::memcpy(image + SaveData::normalVersion, HiScores[0].version, 8);
   std::memcpy(image + SaveData::randomVersion, HiScores[1].version, 8);
-}
-
-// Writes all of `size` bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // The name under which the k-th damaged save is kept (k from 0).
@@ -111,8 +101,11 @@ std::string VersionTextOf(const HiScoreRecord& record) {
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
 
+std::string SaveFolder() { return "."; }
+
 void WriteSaveData() {
-  if (g_writesHeld) return;
+  // A game played back from a replay changes no setting or record.
+  if (ReplayHoldsSaves() || g_writesHeld) return;
   const std::string path = SaveFilePath();
   const std::string temp = path + ".tmp";
   Image image;
@@ -130,7 +123,8 @@ void WriteSaveData() {
   }
   // The injected write failure stops halfway through the bytes.
   const bool writeFails = g_fault == SaveWriteFault::Write;
-  bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
+  bool ok =
+      WriteAllBytes(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
   ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
   ok = ok && g_fault != SaveWriteFault::Rename && std::rename(temp.c_str(), path.c_str()) == 0;

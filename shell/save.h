@@ -35,6 +35,10 @@ constexpr int randomVersion = 88;  // 8 bytes
 constexpr int kFormatNumber = 2;
 }  // namespace SaveData
 
+// The folder the save file is kept in (the working folder, the data folder);
+// the replays are kept beside it.
+std::string SaveFolder();
+
 // Reads the save file into the settings, records and achievements, each held
 // to its range (volumes 0..1, achievements locked, new or seen, hi-scores not
 // below 0). A missing file changes nothing. Every other file that cannot be
@@ -47,10 +51,10 @@ constexpr int kFormatNumber = 2;
 //     five are taken (or the rename fails) it stays as it is, and no save is
 //     written in this run.
 void ReadSaveData();
-// Writes the save file. It is written whole to a temporary file beside it and
-// then renamed over it, so the old file survives any failure (which is
-// reported on stderr). Does nothing in a run whose save file had to be left
-// as it was (see ReadSaveData).
+// Writes the save file (not while a replay plays back). It is written whole
+// to a temporary file beside it and then renamed over it, so the old file
+// survives any failure (which is reported on stderr). Does nothing in a run
+// whose save file had to be left as it was (see ReadSaveData).
 void WriteSaveData();
 // Whether this run leaves the save file alone (set by ReadSaveData).
 bool SaveWritesHeld();

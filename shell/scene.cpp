@@ -15,6 +15,7 @@
 #include "screens/status_display.h"
 #include "screens/title.h"
 #include "shell/effects.h"
+#include "shell/replay.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -34,6 +35,12 @@ void ResetForEveryScene() {
 
 // The title and a new game start a game from nothing.
 void ResetForNewGame() {
+  // Nothing of the game before carries over: the train's car tables, the
+  // next bonus item and the train's slow-down stood at what the last game
+  // left until the new stage's population set them, so a game played after
+  // another one started from other values than the first game of a run, and
+  // its replay could not be played back alike.
+  ResetActorProgramState();
   Lives = 2;
   Stage = 1;
   Score = 0;
@@ -161,7 +168,8 @@ void ChooseChunks(int request, int stage, int randomMode, int out[5]) {
     out[4] = 30;
     return;
   }
-  SeedRandom(static_cast<uint32_t>(NowMilliseconds()));
+  // The clock's seed; a replay records it (or plays it back).
+  SeedRandom(ReplayOutsideSeed());
   int d[5];
   DrawChunks(d);
   // One drawn chunk for a new game, then one more per stage up to four,

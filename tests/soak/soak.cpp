@@ -8,8 +8,11 @@
 //
 //   quenda-soak [minutes of game time, default 120] [report every N minutes, default 10]
 //
+//   quenda-soak --replays <games> [folder to keep the replays in]
+//
 // Exits 0 when the time ran out with the game still running (and, in a run
-// of six minutes or more, every scene was seen), 1 otherwise.
+// of six minutes or more, every scene was seen), 1 otherwise. The --replays
+// run records every game, plays each back and exits 0 when all verified.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +32,8 @@
 #include "screens/status_display.h"
 #include "screens/title.h"
 #include "shell/game_main.h"
+#include "shell/replay.h"
+#include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/find_task.h"
@@ -172,18 +177,80 @@ class Player {
   bool exitNext_ = false;
 };
 
+// The game started headless, on a clock whose frame pacing never waits.
+bool StartHeadless() {
+  inspect::UseHeadless(true);
+  inspect::SetClockStep(20000);
+  if (GameStartup() == 0) return true;
+  std::fprintf(stderr, "quenda-soak: start-up failed\n");
+  return false;
+}
+
 }  // namespace
 
+// quenda-soak --replays N [folder]: N games of random input, each recorded
+// and then played back from its replay, which must verify. Prints the count,
+// the game time, the largest replay and every game that did not verify;
+// copies each replay into the folder when one is given. Exits 0 when every
+// game verified.
+int SoakReplays(int count, const char* keep) {
+  GameFolder folder;
+  if (!StartHeadless()) return 1;
+  Player player(4242);
+  int recorded = 0, failed = 0;
+  uint64_t frames = 0;
+  size_t largest = 0;
+  uint32_t largestFrames = 0;
+  std::string last;
+  for (long frame = 0; recorded < count; ++frame) {
+    // Both modes, one game each in turn.
+    if (FindTask<VexoTitleScreenTask>() != nullptr) RandomMode = recorded % 2;
+    player.Frame();
+    if (!GameStep()) {
+      std::fprintf(stderr, "quenda-soak: the game quit\n");
+      return 1;
+    }
+    if (LastReplayWritten().empty() || LastReplayWritten() == last) continue;
+    last = LastReplayWritten();
+    const Replay replay = LastRecordedReplay();
+    ++recorded;
+    frames += replay.frameCount;
+    const size_t bytes = EncodeReplay(replay).size();
+    if (bytes > largest) {
+      largest = bytes;
+      largestFrames = replay.frameCount;
+    }
+    if (keep != nullptr) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/soak-%03d.qvr", recorded);
+      std::string error;
+      WriteReplayFile(std::string(keep) + name, replay, &error);
+    }
+    inspect::ReleaseAllKeys();
+    const PlaybackReport report = PlayBackFast(replay);
+    if (!report.Verified()) {
+      ++failed;
+      std::printf("game %d (%s mode, %u frames) does not verify: %s\n", recorded,
+                  replay.randomMode ? "random" : "normal", replay.frameCount, report.why.c_str());
+    }
+  }
+  std::printf(
+      "%d games recorded, %d verified; %.1f minutes of game time; largest replay %zu "
+      "bytes (%.1f minutes)\n",
+      recorded, recorded - failed, frames / 3600.0, largest, largestFrames / 3600.0);
+  inspect::RequestClose();
+  GameStep();
+  ResetProgramState();
+  return failed == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--replays")
+    return SoakReplays(std::max(1, std::atoi(argv[2])), argc > 3 ? argv[3] : nullptr);
   const long minutes = argc > 1 ? std::atol(argv[1]) : 120;
   const long every = argc > 2 ? std::max(1L, std::atol(argv[2])) : 10;
   GameFolder folder;
-  inspect::UseHeadless(true);
-  inspect::SetClockStep(20000);  // the frame pacing never has to wait
-  if (GameStartup() != 0) {
-    std::fprintf(stderr, "quenda-soak: start-up failed\n");
-    return 1;
-  }
+  if (!StartHeadless()) return 1;
   Player player(12345);
   long sceneFrames[7] = {};
   int games = 0;

@@ -73,6 +73,26 @@ brightness() {
   echo $(( 16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2} ))
 }
 
+# timer_seconds_ones <window>: the ones of the timer's seconds, the fourth
+# character of the time (logical x 270, y 272, 16-pixel font at the window
+# scale 2), read as white ink or not at the centre of the glyph pixels of its
+# rows 0 and 3, which tell every digit from the one and the two before it.
+# It stands at 3:00 until GO, then counts down.
+timer_seconds_ones() {
+  local out="" gx gy
+  for gy in 0 3; do
+    for gx in 0 1 2 3 4; do
+      if [ "$(brightness "$(pixel "$1" $(( 2 * (272 + 2 * gx) + 1 )) \
+              $(( 2 * (273 + 2 * gy) + 1 )))")" -gt 600 ]; then
+        out="$out#"
+      else
+        out="$out."
+      fi
+    done
+  done
+  echo "$out"
+}
+
 # quit_from_title <pid>: on the title with the cursor on START GAME, moves to
 # EXIT GAME and chooses it; the game must end with 0 and leave a 96-byte save
 # file in Data_b (run from the game's folder).

@@ -24,25 +24,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 1                       # the menu takes input once it has faded in
   press z                       # START GAME
   wait_for 30 stage_shown || fail "no stage after START GAME"
-  # The ones of the seconds: the fourth character of the time (logical x 270,
-  # y 272, 16-pixel font at the window scale 2), read as white ink or not at
-  # the centre of the glyph pixels of its rows 0 and 3, which tell every digit
-  # from the one and the two before it. It stands at 3:00 until GO, then
-  # counts down.
-  seconds_digit() {
-    local out="" gx gy
-    for gy in 0 3; do
-      for gx in 0 1 2 3 4; do
-        if [ "$(brightness "$(pixel "$id" $(( 2 * (272 + 2 * gx) + 1 )) \
-                $(( 2 * (273 + 2 * gy) + 1 )))")" -gt 600 ]; then
-          out="$out#"
-        else
-          out="$out."
-        fi
-      done
-    done
-    echo "$out"
-  }
+  seconds_digit() { timer_seconds_ones "$id"; }
   standing=$(seconds_digit)
   timer_started() { [ "$(seconds_digit)" != "$standing" ]; }
   wait_for 30 timer_started || fail "the timer did not start"

@@ -1,0 +1,17 @@
+// Writing whole files (file_write.h).
+#include "shell/file_write.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+bool WriteAllBytes(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}

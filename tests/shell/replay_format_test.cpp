@@ -1,0 +1,217 @@
+// The replay file: its byte layout, and the reader on damaged, truncated,
+// oversized and future-version files (each a clear error, nothing read).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "shell/replay.h"
+#include "tests/support/bytes.h"
+
+namespace {
+
+using test_bytes::Bytes;
+
+// A small replay of every field, and its bytes written out by hand from the
+// layout (the CRC-32 computed apart, as zlib computes it).
+Replay Sample() {
+  Replay r;
+  r.randomMode = true;
+  r.upJumps = true;
+  r.gameVersion = "1.00";
+  r.startTime = 0x0102030405060708;
+  r.hiScoreAtStart = 1000;
+  r.inputBefore = 0x0004;
+  r.tileClockAtStart = 104;
+  r.seeds = {7};
+  r.runs = {{0x0004, 200}, {0x1010, 1}};
+  r.finalScore = 1234;
+  r.finalStage = 2;
+  r.finalLives = 1;
+  r.frameCount = 201;
+  r.end = ReplayEndTitle;
+  r.digests = {10, 11, 12, 13};
+  return r;
+}
+
+// clang-format off
+const Bytes kSampleBytes = {
+    'Q', 'V', 'R', 'P', 1, 0, 3, 0,                                  // magic, version, flags
+    '1', '.', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // game version
+    8, 7, 6, 5, 4, 3, 2, 1,                                          // start time
+    0xE8, 3, 0, 0, 4, 0, 0, 0, 104, 0, 0, 0,                         // hi-score, input, 0, clock
+    1, 0, 0, 0, 7, 0, 0, 0,                                          // one seed
+    2, 0, 0, 0, 4, 0, 0xC8, 1, 0x10, 0x10, 1,                        // runs: 200 x right, 1 x ...
+    0xD2, 4, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 201, 0, 0, 0, 1,          // score, stage, lives, ...
+    4, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0,  // digests
+    0x42, 0x82, 0x7F, 0x6D,                                          // CRC-32
+};
+// clang-format on
+
+bool SameReplay(const Replay& a, const Replay& b) {
+  auto runs = [](const Replay& r) {
+    std::vector<std::pair<uint16_t, uint32_t>> v;
+    for (const ReplayRun& run : r.runs) v.emplace_back(run.input, run.frames);
+    return v;
+  };
+  return a.randomMode == b.randomMode && a.upJumps == b.upJumps && a.gameVersion == b.gameVersion &&
+         a.startTime == b.startTime && a.hiScoreAtStart == b.hiScoreAtStart &&
+         a.inputBefore == b.inputBefore && a.tileClockAtStart == b.tileClockAtStart &&
+         a.seeds == b.seeds && runs(a) == runs(b) && a.finalScore == b.finalScore &&
+         a.finalStage == b.finalStage && a.finalLives == b.finalLives &&
+         a.frameCount == b.frameCount && a.end == b.end && a.digests == b.digests;
+}
+
+TEST(ReplayFormat, WritesTheDocumentedLayout) { EXPECT_EQ(EncodeReplay(Sample()), kSampleBytes); }
+
+TEST(ReplayFormat, ReadsBackWhatItWrote) {
+  Replay read;
+  std::string error;
+  ASSERT_TRUE(DecodeReplay(kSampleBytes.data(), kSampleBytes.size(), &read, &error)) << error;
+  EXPECT_TRUE(SameReplay(read, Sample()));
+  // Runs longer than one LEB128 byte, a long game's worth of them.
+  Replay big = Sample();
+  big.runs = {{0x0004, 1u << 20}, {0x085F, 127}, {0x0000, 128}};
+  big.frameCount = (1u << 20) + 255;
+  big.digests.assign(ReplayDigestCount(big.frameCount), 0xDEADBEEF);
+  const Bytes bytes = EncodeReplay(big);
+  ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &read, &error)) << error;
+  EXPECT_TRUE(SameReplay(read, big));
+}
+
+TEST(ReplayFormat, InputAndDigestCountsFollowTheFrames) {
+  const Replay r = Sample();
+  EXPECT_EQ(ReplayInputAt(r, 0), 0x0004);
+  EXPECT_EQ(ReplayInputAt(r, 199), 0x0004);
+  EXPECT_EQ(ReplayInputAt(r, 200), 0x1010);
+  EXPECT_EQ(ReplayDigestCount(0), 0u);
+  EXPECT_EQ(ReplayDigestCount(1), 1u);
+  EXPECT_EQ(ReplayDigestCount(60), 1u);
+  EXPECT_EQ(ReplayDigestCount(61), 2u);
+  EXPECT_EQ(ReplayDigestCount(10800), 180u);
+}
+
+// Every way a file can be wrong: the error names what is wrong, and the
+// replay handed in keeps what it held.
+TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
+  auto patched = [](std::function<void(Bytes&)> edit) {
+    Bytes b = kSampleBytes;
+    edit(b);
+    return b;
+  };
+  auto encoded = [](std::function<void(Replay&)> edit) {
+    Replay r = Sample();
+    edit(r);
+    return EncodeReplay(r);
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* error;
+  };
+  const size_t n = kSampleBytes.size();
+  const Case cases[] = {
+      {"empty", {}, "not a replay file"},
+      {"other magic", patched([](Bytes& b) { b[0] = 'P'; }), "not a replay file"},
+      {"a save file", Bytes(96, 0), "not a replay file"},
+      {"future version", patched([](Bytes& b) { b[4] = 2; }),
+       "made by a newer version of the game: replay format 2, and this game reads 1"},
+      {"version 0", patched([](Bytes& b) { b[4] = 0; }), "damaged: its format version is 0"},
+      {"magic only", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 4),
+       "truncated: it ends after 4 bytes, inside its header"},
+      {"cut in the header", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 30),
+       "truncated: it ends after 30 bytes, inside its header"},
+      {"cut in the seeds", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 50),
+       "truncated: it ends after 50 bytes, inside its seeds"},
+      {"cut in the input", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 58),
+       "truncated: it ends after 58 bytes, inside its input"},
+      {"cut in the digests", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 90),
+       "truncated: it ends after 90 bytes, inside its trailer"},
+      {"no checksum", Bytes(kSampleBytes.begin(), kSampleBytes.end() - 2),
+       "truncated: it ends after 102 bytes, inside its trailer"},
+      {"a byte too many", patched([](Bytes& b) { b.push_back(0); }),
+       "damaged: 1 bytes follow its end"},
+      {"a digest changed", patched([n](Bytes& b) { b[n - 8] ^= 1; }),
+       "damaged: its checksum does not match"},
+      {"the score changed", patched([](Bytes& b) { b[63] ^= 0x10; }),
+       "damaged: its checksum does not match"},
+      {"unknown flag", patched([](Bytes& b) { b[6] |= 0x04; }),
+       "damaged: unknown flags in its header"},
+      {"header's zero field set", patched([](Bytes& b) { b[38] = 1; }),
+       "damaged: its header's zero field is not zero"},
+      {"input bits of no button", encoded([](Replay& r) { r.runs[1].input = 0x2000; }),
+       "damaged: input run 1 holds bits that no button has"},
+      {"first input of no button", encoded([](Replay& r) { r.inputBefore = 0x0020; }),
+       "damaged: its first input holds bits that no button has"},
+      {"empty run", encoded([](Replay& r) {
+         r.runs.push_back({0, 0});
+       }),
+       "damaged: input run 2 is empty"},
+      {"frames and runs apart", encoded([](Replay& r) { r.frameCount = 200; }),
+       "damaged: its frame count 200 is not the length of its input, 201"},
+      {"digests missing", encoded([](Replay& r) { r.digests.pop_back(); }),
+       "damaged: 3 digests for 201 frames"},
+      {"no ending", encoded([](Replay& r) { r.end = 7; }),
+       "damaged: it does not say how the game ended"},
+      {"too many seeds", encoded([](Replay& r) { r.seeds.assign(kMaxReplaySeeds + 1, 1); }),
+       "too large: 4097 seeds, and a replay holds at most 4096"},
+      {"too many frames", encoded([](Replay& r) {
+         r.runs = {{0, kMaxReplayFrames}, {4, 1}};
+         r.frameCount = kMaxReplayFrames + 1;
+       }),
+       "too large: its input runs for more than 5184000 frames"},
+      {"a run count beyond the file",
+       patched([](Bytes& b) { b[52] = b[53] = b[54] = b[55] = 0xFF; }),
+       "too large: 4294967295 input runs"},
+      {"a run length of more than five bytes", patched([](Bytes& b) {
+         b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80});
+       }),
+       "damaged: a run length is not a number the format allows"},
+      {"a run length beyond 32 bits", patched([](Bytes& b) {
+         b.erase(b.begin() + 58, b.begin() + 60);
+         b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+       }),
+       "damaged: a run length is not a number the format allows"},
+      {"oversized", Bytes(static_cast<size_t>(kMaxReplayBytes) + 1, 'Q'),
+       "too large: 8388609 bytes, and a replay is at most 8388608 bytes"},
+  };
+  for (const Case& c : cases) {
+    Replay out;
+    out.finalScore = 77;
+    std::string error;
+    EXPECT_FALSE(DecodeReplay(c.bytes.data(), c.bytes.size(), &out, &error)) << c.what;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.what << ": " << error;
+    EXPECT_EQ(out.finalScore, 77) << c.what << ": a refused file changed the replay";
+  }
+}
+
+TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quenda-replay-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "a.qvr").string();
+  std::string error;
+  ASSERT_TRUE(WriteReplayFile(path, Sample(), &error)) << error;
+  EXPECT_EQ(test_bytes::ReadBytes(path), kSampleBytes);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  Replay read;
+  ASSERT_TRUE(ReadReplayFile(path, &read, &error)) << error;
+  EXPECT_TRUE(SameReplay(read, Sample()));
+
+  EXPECT_FALSE(ReadReplayFile((dir / "none.qvr").string(), &read, &error));
+  EXPECT_EQ(error, "cannot open it: No such file or directory");
+  EXPECT_FALSE(ReadReplayFile(dir.string(), &read, &error));
+  EXPECT_EQ(error, "cannot read it: not a file");
+  // A file on disk beyond the limit is refused without being read whole.
+  fs::resize_file(path, static_cast<uintmax_t>(kMaxReplayBytes) + 4096);
+  EXPECT_FALSE(ReadReplayFile(path, &read, &error));
+  EXPECT_EQ(error.substr(0, 10), "too large:");
+  // Writing into a folder that is not there fails and says so.
+  EXPECT_FALSE(WriteReplayFile((dir / "no" / "b.qvr").string(), Sample(), &error));
+  EXPECT_EQ(error, "No such file or directory");
+  fs::remove_all(dir);
+}
+
+}  // namespace

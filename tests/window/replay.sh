@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A golden replay played with --replay in a real window, at 4x speed with the
+# right arrow held (the keys do not reach the replayed game), reaches the
+# same final score, stage, lives and frame count as --verify prints headless;
+# Escape pauses it; at its end the title comes back, and EXIT GAME ends the
+# game with 0 and a written save file.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+exe=$1 data=$2 wmclose=$3 xpixel=$4
+golden=$here/../golden/stage1_goal.qvr
+setup_game "$exe" "$data"
+cd "$WORK" || fail "no work folder"
+verified=$("$exe" --verify "$golden") || fail "--verify failed: $verified"
+expected=$(echo "$verified" | grep '^score ')
+[ -n "$expected" ] || fail "--verify printed no score: $verified"
+export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK GOLDEN=$golden
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  source "'"$here"'/lib.sh"
+  cd "$GAMEDIR"
+  "$EXE" --replay "$GOLDEN" > replay.out & pid=$!
+  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
+  xdotool windowfocus "$id"
+  sky() { pixel "$id" 512 40; }
+  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
+  stage_shown() { [ "$(sky)" != 000000 ]; }
+  title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
+  # The replayed game starts at once, without the title.
+  wait_for 30 stage_shown || fail "the replayed stage did not appear"
+  # The seconds of the timer stand still while the replay is paused, and go on
+  # after a second Escape.
+  seconds_digit() { timer_seconds_ones "$id"; }
+  standing=$(seconds_digit)
+  timer_started() { [ "$(seconds_digit)" != "$standing" ]; }
+  wait_for 30 timer_started || fail "the timer of the replayed game did not start"
+  press Escape
+  sleep 0.3
+  held=$(seconds_digit)
+  sleep 1.5
+  [ "$(seconds_digit)" = "$held" ] || fail "the replay went on while paused"
+  press Escape
+  xdotool keydown Right
+  start=$SECONDS
+  wait_for 90 grep -q "^score " replay.out || { xdotool keyup Right; fail "the replay did not end"; }
+  xdotool keyup Right
+  echo "the rest of the replay took $((SECONDS - start)) s with the right arrow held"
+  wait_for 30 title_shown || fail "not back on the title after the replay"
+  sleep 1
+  quit_from_title "$pid"
+'
+rc=$?
+[ $rc = 0 ] || exit $rc
+played=$(grep '^score ' "$WORK/replay.out")
+[ "$played" = "$expected" ] || fail "--replay ended with \"$played\", --verify with \"$expected\""
+echo "replay in the window: $played, as --verify"
