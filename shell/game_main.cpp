@@ -27,9 +27,10 @@ namespace {
 
 constexpr char kDataFolder[] = "./Data_b/";
 constexpr char kCaption[] = "QUENDA-VOX";
-// The last part of a frame's wait is spun rather than slept: a sleeping
-// thread wakes up late by up to about a millisecond on a busy machine.
-constexpr int64_t kSpinMicroseconds = 1500;
+// The last part of a frame's wait is spun rather than slept: a thread that
+// sleeps to an absolute deadline wakes up a few tens of microseconds after
+// it on a quiet machine, so the sleep ends this much early.
+constexpr int64_t kSpinMicroseconds = 100;
 
 // Opens the pause menu or ends the pause.
 void HandlePause() {
@@ -76,8 +77,7 @@ void PresentOffscreen() {
 // still starts on the microsecond.
 void PaceFrame() {
   const int64_t deadline = FrameTimeStamp + kFrameMicroseconds;
-  const int64_t early = deadline - kSpinMicroseconds - NowMicroseconds();
-  if (early > 0) SleepMicroseconds(early);
+  SleepUntilMicroseconds(deadline - kSpinMicroseconds);
   while (NowMicroseconds() < deadline) {
   }
   FrameTimeStamp = NowMicroseconds();
