@@ -1,7 +1,5 @@
 #include "shell/game_main.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -15,9 +13,11 @@
 #include "screens/speedometer.h"
 #include "screens/status_display.h"
 #include "shell/collision.h"
+#include "shell/game_files.h"
 #include "shell/input.h"
 #include "shell/save.h"
 #include "shell/scene.h"
+#include "shell/screen_override.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char kDataFolder[] = "./Data_b/";
 constexpr char kCaption[] = "QUENDA-VOX";
 // The last part of a frame's wait is spun rather than slept: a thread that
 // sleeps to an absolute deadline wakes up a few tens of microseconds after
@@ -102,7 +101,7 @@ void RunFrame() {
   PresentOffscreen();
   TakeOverHiScore();
   if (SaveRequest) {
-    WriteSaveData();
+    WriteSettings();
     SaveRequest = false;
   }
   ++SceneFrameCounter;
@@ -111,13 +110,14 @@ void RunFrame() {
 
 }  // namespace
 
-int GameStartup() {
+int GameStartup(const LaunchOptions& launch) {
   SetLogFileEnabled(false);
-  if (SetWorkingFolder(kDataFolder) != 0) {
-    char cwd[4096];
-    std::fprintf(stderr, "quenda-vox: data folder %s/Data_b not found; running without data\n",
-                 getcwd(cwd, sizeof cwd) ? cwd : ".");
-  }
+  // The data folder becomes the working folder: every later path is relative
+  // to it. Without one the game runs, without pictures and sounds, where it
+  // was started.
+  LocateGameFiles(launch.dataFolder, ProgramFolder());
+  if (!DataFolder().empty() && SetWorkingFolder(DataFolder().c_str()) != 0)
+    std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
   // Narrow text handed to the platform is UTF-8. (No locale is set: the game
   // formats no text through the C library's locale.)
   SetNarrowCodePage(65001);
@@ -127,6 +127,7 @@ int GameStartup() {
     std::memcpy(record.version, kVersionText, sizeof kVersionText);
   }
   ReadSaveData();
+  OverrideScreenMode(launch.screenMode);
   SetLogFileEnabled(false);
   SetWindowCaption(kCaption);
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
@@ -172,8 +173,8 @@ bool GameStep() {
   return false;
 }
 
-int GameMain() {
-  if (GameStartup() != 0) return -1;
+int GameMain(const LaunchOptions& launch) {
+  if (GameStartup(launch) != 0) return -1;
   while (GameStep()) {
   }
   return 0;
@@ -189,6 +190,8 @@ void ResetProgramState() {
   ResetInputState();
   ResetSoundState();
   ResetSheetState();
+  ResetGameFiles();
+  ResetScreenModeOverride();
   ResetActorProgramState();
   ResetHudState();
   ResetSpeedometerState();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/game_files.h"
 #include "shell/sound.h"
 
 namespace {
@@ -74,8 +75,9 @@ ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
 
 // The rename is durable only once the folder itself is on disk. The new file
 // is in place either way, so a failure here does not fail the save.
-void SyncWorkingFolder() {
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncSaveFolder() {
+  const std::string& folder = WriteFolder();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
@@ -85,12 +87,16 @@ void SyncWorkingFolder() {
 
 void SetSaveWriteFaultForTest(SaveWriteFault fault) { g_fault = fault; }
 
+std::string SaveFilePath() { return WrittenFilePath(kSaveFileName); }
+
 std::string VersionTextOf(const HiScoreRecord& record) {
   const char* v = record.version;
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
 
 void WriteSaveData() {
+  const std::string path = SaveFilePath();
+  const std::string temp = path + ".tmp";
   Image image;
   FillImage(image);
   // The file is never rewritten in place: a failed or interrupted write would
@@ -98,9 +104,12 @@ void WriteSaveData() {
   // temporary file beside it, reach the disk, and only then replace the old
   // file in one rename. Any failure removes the temporary file and leaves the
   // old save as it was; nothing is reported and the game goes on.
-  const int fd = ::open(kSaveTempFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Outside the portable layout the folder is made when first written to.
+  const int fd = PrepareWriteFolder()
+                     ? ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                     : -1;
   if (fd < 0) {
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return;
   }
@@ -109,20 +118,21 @@ void WriteSaveData() {
   bool ok = WriteAll(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
   ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
-  ok =
-      ok && g_fault != SaveWriteFault::Rename && std::rename(kSaveTempFileName, kSaveFileName) == 0;
+  ok = ok && g_fault != SaveWriteFault::Rename && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     const int error = errno;
-    ::unlink(kSaveTempFileName);
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", kSaveFileName,
+    ::unlink(temp.c_str());
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
     return;
   }
-  SyncWorkingFolder();
+  SyncSaveFolder();
 }
 
 void ReadSaveData() {
-  const int fd = ::open(kSaveFileName, O_RDONLY | O_CLOEXEC);
+  const std::string path = SaveFilePath();
+  const std::string damaged = path + ".bad";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   // Only a file of exactly the layout's size is taken. One cut short by a full
   // disk or an interrupted copy (even an empty one) would otherwise be read
@@ -133,9 +143,9 @@ void ReadSaveData() {
   ::close(fd);
   if (n < 0) return;
   if (n != SaveData::kSize) {
-    const bool kept = std::rename(kSaveFileName, kSaveDamagedFileName) == 0;
+    const bool kept = std::rename(path.c_str(), damaged.c_str()) == 0;
     std::fprintf(stderr, "quenda-vox: the save file %s is damaged (%s bytes, not %d); %s\n",
-                 kSaveFileName, n > SaveData::kSize ? "more than 96" : std::to_string(n).c_str(),
+                 path.c_str(), n > SaveData::kSize ? "more than 96" : std::to_string(n).c_str(),
                  SaveData::kSize,
                  kept ? "kept as savedata.sav.bad, starting with the default settings"
                       : "starting with the default settings");

@@ -1,5 +1,6 @@
 // The save file: settings, achievements and the two hi-scores in 96 bytes of
-// little-endian int32 fields, "savedata.sav" in the working folder.
+// little-endian int32 fields, "savedata.sav" in the folder of written files
+// (the data folder in the portable layout).
 #pragma once
 
 #include <string>
@@ -7,6 +8,12 @@
 #include "shell/shell_state.h"
 
 constexpr const char* kSaveFileName = "savedata.sav";
+// The save file's path: the one place that says where it lives (its name in
+// the folder of written files, see shell/game_files.h). The files beside it
+// are named after it: the temporary file of a write (".tmp") and the damaged
+// save set aside (".bad").
+std::string SaveFilePath();
+// Their names as they are in the working folder.
 constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
 // Where a save file of the wrong size is kept.
 constexpr const char* kSaveDamagedFileName = "savedata.sav.bad";

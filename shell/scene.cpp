@@ -12,7 +12,7 @@
 #include "screens/status_display.h"
 #include "screens/title.h"
 #include "shell/effects.h"
-#include "shell/save.h"
+#include "shell/screen_override.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
@@ -89,7 +89,7 @@ void BuildTitle() {
 }  // namespace
 
 void LeaveScene() {
-  WriteSaveData();
+  WriteSettings();
   Paused = false;
   Pausable = false;
   SaveRequest = false;
