@@ -93,9 +93,9 @@ Game::~Game() {
   fs::remove_all(dir_, ec);
 }
 
-int Game::Start() {
+int Game::Start(const LaunchOptions& launch) {
   started_ = true;
-  const int result = GameStartup();
+  const int result = GameStartup(launch);
   running_ = result == 0;
   return result;
 }

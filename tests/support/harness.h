@@ -12,6 +12,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "shell/command_line.h"
 #include "shell/task.h"
 #include "tests/support/find_task.h"
 
@@ -60,8 +61,9 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Start-up and the first scene. Returns the start-up result (0 or -1).
-  int Start();
+  // Start-up and the first scene, with what a command line would ask for.
+  // Returns the start-up result (0 or -1).
+  int Start(const LaunchOptions& launch = {});
   // One frame (and the scene change it may end with). Returns false once the
   // game has quit.
   bool Frame();
