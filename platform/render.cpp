@@ -81,8 +81,8 @@ void MaterialiseBackBuffer() {
   if (s.backState == State::Back::Black) {
     std::fill(s.back.px.begin(), s.back.px.end(), 0xFF000000u);
   } else if (s.backState == State::Back::Scaled) {
-    render::Stretch(&s.back, &s.scaledPicture, WholeOf(&s.back), render::PixelOp{}, 0, 0,
-                    s.back.w, s.back.h, false);
+    render::Stretch(&s.back, &s.scaledPicture, WholeOf(&s.back), render::PixelOp{}, 0, 0, s.back.w,
+                    s.back.h, false);
   }
   s.backState = State::Back::Pixels;
 }
@@ -166,7 +166,8 @@ Surface* Target() {
 
 bool DeferScaledBackBuffer(int x1, int y1, int x2, int y2, int32_t handle, bool transparent) {
   State& s = S();
-  if (s.target != BackBuffer || x1 != 0 || y1 != 0 || x2 != s.back.w || y2 != s.back.h) return false;
+  if (s.target != BackBuffer || x1 != 0 || y1 != 0 || x2 != s.back.w || y2 != s.back.h)
+    return false;
   const Surface* src = GraphSurface(handle);
   if (!src || src->w <= 0 || src->h <= 0 || s.back.w % src->w != 0) return false;
   const int scale = s.back.w / src->w;

@@ -329,8 +329,8 @@ class SdlBackend final : public Backend {
   // The texture that pictures of w x h pixels are uploaded into.
   bool MakeTexture(int w, int h) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 w, h);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) return false;
     texW_ = w;
     texH_ = h;

@@ -36,7 +36,8 @@ int64_t SteadyMicroseconds() {
   const timespec& start = ClockStart();
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const int64_t ns = (int64_t{now.tv_sec} - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
+  const int64_t ns =
+      (int64_t{now.tv_sec} - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
   return kClockOffset + ns / 1000;
 }
 

@@ -74,8 +74,8 @@ const OptionSpec* FindOption(std::string_view given, std::string* error) {
     }
   }
   if (matches == 1) return found;
-  *error = std::string(matches > 1 ? "ambiguous" : "unknown") + " option '--" +
-           std::string(given) + "'";
+  *error =
+      std::string(matches > 1 ? "ambiguous" : "unknown") + " option '--" + std::string(given) + "'";
   return nullptr;
 }
 

@@ -49,17 +49,19 @@ void LocateGameFiles(const std::string& dataOption, const std::string& programFo
   } else {
     g_dataFolder.clear();
     g_source = DataFolderSource::None;
-    std::fprintf(stderr, "quenda-vox: no data folder: neither %s nor %s is there; running without data\n",
-                 kPortableDataFolder, installed.empty() ? "share/quenda-vox/Data_b" : installed.c_str());
+    std::fprintf(
+        stderr, "quenda-vox: no data folder: neither %s nor %s is there; running without data\n",
+        kPortableDataFolder, installed.empty() ? "share/quenda-vox/Data_b" : installed.c_str());
   }
 
   g_writeFolder.clear();
   if (g_source == DataFolderSource::Portable && IsWritableFolder(kPortableDataFolder)) return;
   g_writeFolder = UserWriteFolder();
   if (g_source == DataFolderSource::Portable) {
-    std::fprintf(stderr, "quenda-vox: the data folder %s cannot be written; saving in %s instead\n",
-                 kPortableDataFolder, g_writeFolder.empty() ? "no folder (no home folder is known)"
-                                                            : g_writeFolder.c_str());
+    std::fprintf(
+        stderr, "quenda-vox: the data folder %s cannot be written; saving in %s instead\n",
+        kPortableDataFolder,
+        g_writeFolder.empty() ? "no folder (no home folder is known)" : g_writeFolder.c_str());
   }
 }
 

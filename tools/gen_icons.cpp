@@ -131,8 +131,9 @@ Canvas Icon(const Canvas& picture, int size) {
       }
       if (sum[0] <= 0) continue;
       auto channel = [&](int c) { return static_cast<int>(std::lround(sum[1 + c] / sum[0])); };
-      icon.Set(ix, iy, Argb(static_cast<int>(std::lround(255 * sum[0] / area)), channel(0),
-                            channel(1), channel(2)));
+      icon.Set(ix, iy,
+               Argb(static_cast<int>(std::lround(255 * sum[0] / area)), channel(0), channel(1),
+                    channel(2)));
     }
   }
   return icon;

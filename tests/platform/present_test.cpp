@@ -64,12 +64,12 @@ TEST_F(ScaledBackBufferTest, WholeFactorStretchesAreKeptAsThePictureAndReadAsThe
     bool transparent;
   };
   const Case cases[] = {
-      {1, BlendNone, 255, false}, {2, BlendNone, 0, false},   {3, BlendNone, 0, false},
+      {1, BlendNone, 255, false},  {2, BlendNone, 0, false},  {3, BlendNone, 0, false},
       {2, BlendAlpha, 255, false}, {3, BlendNone, 255, true}, {4, BlendAlpha, 255, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " blend " << c.blend << "/"
-                                    << c.param << (c.transparent ? " transparent" : ""));
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " blend " << c.blend << "/" << c.param
+                                    << (c.transparent ? " transparent" : ""));
     Prepare(c.scale);
     SetBlend(c.blend, c.param);
     DrawStretched(0, 0, kW * c.scale, kH * c.scale, picture_, c.transparent);

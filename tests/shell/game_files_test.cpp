@@ -84,7 +84,8 @@ TEST_F(GameFilesTest, InstalledDataFolderIsBesideTheProgramsBinFolder) {
       {"/usr/local/games/../bin", "/usr/local/share/quenda-vox/Data_b"},
       {"", ""},
   };
-  for (const auto& [program, data] : cases) EXPECT_EQ(InstalledDataFolder(program), data) << program;
+  for (const auto& [program, data] : cases)
+    EXPECT_EQ(InstalledDataFolder(program), data) << program;
 }
 
 TEST_F(GameFilesTest, TheDataFolderIsTheFirstThereAndDecidesWhereFilesAreWritten) {
@@ -119,7 +120,8 @@ TEST_F(GameFilesTest, TheDataFolderIsTheFirstThereAndDecidesWhereFilesAreWritten
     EXPECT_EQ(DataFolderFoundBy(), c.source);
     EXPECT_EQ(DataFolder(), c.data);
     EXPECT_EQ(WriteFolder(), c.write);
-    EXPECT_EQ(WrittenFilePath("savedata.sav"), c.write.empty() ? "savedata.sav" : c.write + "/savedata.sav");
+    EXPECT_EQ(WrittenFilePath("savedata.sav"),
+              c.write.empty() ? "savedata.sav" : c.write + "/savedata.sav");
     if (c.source == DataFolderSource::None) {
       EXPECT_EQ(err, "quenda-vox: no data folder: neither ./Data_b/ nor " +
                          Path("prefix/share/quenda-vox/Data_b") +
@@ -204,8 +206,9 @@ TEST_F(GameFilesTest, AReadOnlyPortableFolderSendsTheSaveToTheUsersFolderAndSays
   fs::create_directories(dir_ / "Data_b");
   fs::permissions(dir_ / "Data_b", fs::perms(0755));
   EnvVar xdg("XDG_DATA_HOME", Path("xdg"));
-  const std::string expected = "quenda-vox: the data folder ./Data_b/ cannot be written; saving in " +
-                               Path("xdg/quenda-vox") + " instead\n";
+  const std::string expected =
+      "quenda-vox: the data folder ./Data_b/ cannot be written; saving in " +
+      Path("xdg/quenda-vox") + " instead\n";
   EXPECT_TRUE(WhereDataIsReadOnly(dir_ / "Data_b", [&] {
     testing::internal::CaptureStderr();
     LocateGameFiles("", Program());

@@ -43,7 +43,7 @@ TEST(ScreenOverride, TheRunUsesTheCommandLinesModeAndTheSaveKeepsItsOwn) {
     int scale, width, height;
   };
   const Case cases[] = {
-      {1, 3, false, 3, 1536, 864}, {0, 2, false, 2, 1024, 576}, {2, 0, true, 2, 1024, 576},
+      {1, 3, false, 3, 1536, 864}, {0, 2, false, 2, 1024, 576},  {2, 0, true, 2, 1024, 576},
       {3, 1, false, 1, 512, 288},  {3, -1, false, 3, 1536, 864}, {0, -1, true, 2, 1024, 576},
   };
   for (const Case& c : cases) {

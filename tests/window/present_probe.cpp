@@ -127,7 +127,8 @@ int main() {
     const int32_t picture = inspect::MakeGraphFromPixels(kW, kH, pattern, true);
     for (const bool asPicture : {true, false}) {
       const std::string diff = ShowAndCompare(display, scale, picture, asPicture);
-      std::printf("scale %d, %s: %s\n", scale, asPicture ? "picture scaled by the window" : "back buffer 1:1",
+      std::printf("scale %d, %s: %s\n", scale,
+                  asPicture ? "picture scaled by the window" : "back buffer 1:1",
                   diff.empty() ? "every pixel as stretched" : diff.c_str());
       if (!diff.empty()) ++failures;
     }
