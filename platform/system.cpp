@@ -3,6 +3,7 @@
 // forms of them go into one file.
 #include <limits.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ void RealSleepUntilMicroseconds(int64_t deadline) {
   // interruption simply sleeps again towards the same instant.
   const int64_t since = deadline - kClockOffset;
   if (since < 0) return;
+  // The kernel may let a sleeping thread's timer fire up to its slack late
+  // (50 us by default) to bundle wake-ups; the frame's sleep ends only 0.1 ms
+  // before its deadline, so this thread asks for none.
+  static const bool tight = prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0) == 0;
+  (void)tight;
   const timespec& start = ClockStart();
   int64_t ns = start.tv_nsec + (since % 1000000) * 1000;
   timespec t{static_cast<time_t>(start.tv_sec + since / 1000000 + ns / 1000000000),
