@@ -24,7 +24,7 @@ struct PixelOp {
   uint32_t multiply = 0xFFFFFF;  // 0x00RRGGBB
   bool White() const { return multiply == 0xFFFFFF; }
   // True when a source pixel of alpha 255 is simply copied (alpha forced 255):
-  // no blend takes its coverage as it is, whatever the parameter.
+  // blend none, whatever its parameter, and alpha blend at 255.
   bool OpaqueCopies() const {
     return (mode == BlendNone || (mode == BlendAlpha && param == 255)) && White();
   }
