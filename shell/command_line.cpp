@@ -138,10 +138,10 @@ std::string HelpText() {
   }
   text +=
       "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
-      "folder, else the installed one (share/quenda-vox/Data_b/ beside the program's\n"
-      "bin/ folder). Settings and records are kept in savedata.sav: in ./Data_b/ when\n"
-      "the game runs from it, else in $XDG_DATA_HOME/quenda-vox/\n"
-      "(~/.local/share/quenda-vox/ by default).\n";
+      "folder, else the installed one (../share/quenda-vox/Data_b/ from the program's\n"
+      "folder). Settings and records are kept in savedata.sav: in ./Data_b/ when the\n"
+      "game runs from it, else in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/\n"
+      "by default).\n";
   return text;
 }
 
