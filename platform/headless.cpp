@@ -57,7 +57,7 @@ class HeadlessBackend final : public Backend {
     if (s.closeRequested) s.closed = true;
     return s.closed ? 1 : 0;
   }
-  void Present(const Surface&) override {
+  void Present(const Surface&, int) override {
     HeadlessState& s = State();
     ++s.presents;
     s.scratch.resize(static_cast<size_t>(kFramesPerPresent) * 2);
@@ -80,6 +80,14 @@ class HeadlessBackend final : public Backend {
     } else {
       inspect::AdvanceClock(us);
       State().slept += us;
+    }
+  }
+  void SleepUntilMicroseconds(int64_t deadline) override {
+    if (State().realClock) {
+      RealSleepUntilMicroseconds(deadline);
+    } else if (deadline > State().clock) {
+      State().slept += deadline - State().clock;
+      State().clock = deadline;
     }
   }
   void ReadKeyboard(uint8_t keys[256]) override { std::memcpy(keys, State().keys, 256); }

@@ -39,8 +39,13 @@ Surface* GraphSurface(int32_t handle);
 int ReleaseGraph(int32_t handle);
 // Drops every graph (screen-mode change, shutdown).
 void DiscardAllGraphs();
-// The back buffer: remade at each SetScreenMode.
+// The back buffer: remade at each SetScreenMode. Its pixels as drawn (a
+// picture kept for the window to scale is written out first).
 Surface& BackBufferSurface();
+// When the back buffer stands for a picture scaled up by a whole factor that
+// has not been written out: that picture, with the factor in *scale.
+// Otherwise null.
+const Surface* ScaledBackBuffer(int* scale);
 void ResizeBackBuffer(int w, int h);
 // Resets draw state (target back buffer, clip, blend none, multiply white).
 void ResetRenderState();
@@ -112,11 +117,14 @@ class Backend {
   virtual int Init(const WindowConfig& cfg) = 0;
   virtual void Shutdown() = 0;
   virtual int PumpMessages() = 0;
-  virtual void Present(const Surface& backBuffer) = 0;
+  // Shows the picture scaled `scale` times (the back buffer, or the picture a
+  // back buffer stands for) with nearest-neighbour sampling.
+  virtual void Present(const Surface& picture, int scale) = 0;
   virtual void ApplyWindowConfig(const WindowConfig& cfg) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual int64_t NowMicroseconds() = 0;
   virtual void SleepMicroseconds(int64_t us) = 0;
+  virtual void SleepUntilMicroseconds(int64_t deadline) = 0;
   virtual void ReadKeyboard(uint8_t keys[256]) = 0;
   virtual int ReadPadXInput(XInputState* s) = 0;
   virtual int ReadPadDirectInput(DirectInputState* s) = 0;
@@ -132,12 +140,16 @@ const WindowConfig& CurrentWindowConfig();
 int DirectInputScanCode(int sdlScancode);
 void MapKeyboard(const uint8_t* sdlKeys, int sdlCount, uint8_t keys[256]);
 
-// Clock for the SDL backend and for calls before PlatformInit; the headless
-// backend's virtual clock (each reading moves it on by its step).
+// Clock for the SDL backend and for calls before PlatformInit (system.cpp):
+// the monotonic clock, starting well above one frame so that the first frame
+// never waits. The headless backend's virtual clock (each reading moves it on
+// by its step).
 int64_t SteadyMicroseconds();
 int64_t HeadlessClockRead();
-// Sleeps the calling thread for about us microseconds on the real clock.
+// Sleeps the calling thread for about us microseconds on the real clock
+// (system.cpp); or until SteadyMicroseconds reads at least `deadline`.
 void RealSleepMicroseconds(int64_t us);
+void RealSleepUntilMicroseconds(int64_t deadline);
 
 // Fills the states with "no pad".
 void ZeroXInput(XInputState* s);

@@ -34,21 +34,6 @@ void ZeroDirectInput(DirectInputState* s) {
   for (uint32_t& pov : s->pov) pov = 0xFFFFFFFFu;
 }
 
-// Clock used before PlatformInit (and by the SDL backend): monotonic, starting
-// well above one frame so that the first frame never waits.
-int64_t SteadyMicroseconds() {
-  static const auto start = std::chrono::steady_clock::now();
-  const auto d = std::chrono::steady_clock::now() - start;
-  return 1000000 + std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-}
-
-void RealSleepMicroseconds(int64_t us) {
-  if (us <= 0) return;
-  timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace plat
 
 void UseWindowlessPlatform() { plat::g_headless = true; }
@@ -144,7 +129,19 @@ void ChangeWindowMode(bool windowed) {
 int SetWorkingFolder(const char* utf8Path) { return utf8Path && chdir(utf8Path) == 0 ? 0 : -1; }
 
 void PresentFrame() {
-  if (plat::g_backend) plat::g_backend->Present(plat::BackBufferSurface());
+  using namespace plat;
+  if (!g_backend) return;
+  // A window shows the back buffer 1:1, so a back buffer that stands for a
+  // picture scaled up by a whole factor is handed over as that picture, for
+  // the window to scale with the same nearest-neighbour sampling: a quarter
+  // (at 2x) of the pixels to upload and none to stretch. Full screen scales
+  // the back buffer once more, with the filter chosen for it.
+  int scale = 1;
+  const Surface* picture = g_config.windowed ? ScaledBackBuffer(&scale) : nullptr;
+  if (picture)
+    g_backend->Present(*picture, scale);
+  else
+    g_backend->Present(BackBufferSurface(), 1);
 }
 
 int64_t NowMicroseconds() {
@@ -162,6 +159,15 @@ void SleepMicroseconds(int64_t us) {
     inspect::AdvanceClock(us);
   else
     plat::RealSleepMicroseconds(us);
+}
+
+void SleepUntilMicroseconds(int64_t deadline) {
+  if (plat::g_backend)
+    plat::g_backend->SleepUntilMicroseconds(deadline);
+  else if (plat::g_headless)
+    inspect::AdvanceClock(deadline - inspect::PeekClock());
+  else
+    plat::RealSleepUntilMicroseconds(deadline);
 }
 
 int ReadKeyboard(uint8_t keys[256]) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Program
@@ -55,6 +56,24 @@ void UseWindowlessPlatform();
 
 // The working folder. Returns 0, or -1 when it does not exist.
 int SetWorkingFolder(const char* utf8Path);
+
+// ---------------------------------------------------------------------------
+// Folders (system.cpp)
+// ---------------------------------------------------------------------------
+
+// The absolute folder of the running program's file, or "" when unknown.
+std::string ProgramFolder();
+// Whether the path names a folder, and whether this process may also create
+// files in it.
+bool IsFolder(const char* utf8Path);
+bool IsWritableFolder(const char* utf8Path);
+// Makes the folder and every missing folder above it, each private to the
+// user (mode 0700); folders that exist stay as they are. Returns 0 when the
+// folder exists afterwards, else -1.
+int MakeFolders(const char* utf8Path);
+// The user's home folder: $HOME, else the one the user database names; ""
+// when neither is known.
+std::string HomeFolder();
 
 // ---------------------------------------------------------------------------
 // Drawing
@@ -293,6 +312,10 @@ int64_t NowMicroseconds();
 // often a little more: wake-ups come late, never early). With the headless
 // backend's virtual clock the clock simply moves on by us.
 void SleepMicroseconds(int64_t us);
+// Gives the processor away until NowMicroseconds reads about `deadline`
+// (wake-ups come late, never early); returns at once when it has passed.
+// The virtual clock of the headless backend moves on to the deadline.
+void SleepUntilMicroseconds(int64_t deadline);
 // MT19937 seeded as its 1998 reference: mt[0] = seed,
 // mt[i] = 69069 * mt[i-1] mod 2^32.
 void SeedRandom(uint32_t seed);

@@ -24,6 +24,10 @@ struct State {
   int32_t cachedHandle = 0;
   Surface* cachedSurface = nullptr;
   Surface back;
+  // What the back buffer's pixels stand for until they are written out.
+  enum class Back { Pixels, Black, Scaled } backState = Back::Pixels;
+  Surface scaledPicture;
+  int scale = 0;
   int32_t target = BackBuffer;
   Surface* targetSurface = &back;
   render::Rect clip;
@@ -71,6 +75,18 @@ void Forget(int32_t handle) {
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
+// Writes out what the back buffer stands for.
+void MaterialiseBackBuffer() {
+  State& s = S();
+  if (s.backState == State::Back::Black) {
+    std::fill(s.back.px.begin(), s.back.px.end(), 0xFF000000u);
+  } else if (s.backState == State::Back::Scaled) {
+    render::Stretch(&s.back, &s.scaledPicture, WholeOf(&s.back), render::PixelOp{}, 0, 0, s.back.w,
+                    s.back.h, false);
+  }
+  s.backState = State::Back::Pixels;
+}
+
 }  // namespace
 
 int32_t AdoptGraph(Surface&& surface) {
@@ -111,10 +127,21 @@ void DiscardAllGraphs() {
   if (s.target != BackBuffer) ResetTarget();
 }
 
-Surface& BackBufferSurface() { return S().back; }
+Surface& BackBufferSurface() {
+  MaterialiseBackBuffer();
+  return S().back;
+}
+
+const Surface* ScaledBackBuffer(int* scale) {
+  const State& s = S();
+  if (s.backState != State::Back::Scaled) return nullptr;
+  *scale = s.scale;
+  return &s.scaledPicture;
+}
 
 void ResizeBackBuffer(int w, int h) {
   State& s = S();
+  s.backState = State::Back::Pixels;
   s.back.w = std::max(w, 0);
   s.back.h = std::max(h, 0);
   s.back.hasAlpha = false;
@@ -133,7 +160,31 @@ namespace render {
 
 Surface* Target() {
   Surface* t = S().targetSurface;
+  if (t == &S().back) MaterialiseBackBuffer();
   return t->w > 0 && t->h > 0 ? t : nullptr;
+}
+
+bool DeferScaledBackBuffer(int x1, int y1, int x2, int y2, int32_t handle, bool transparent) {
+  State& s = S();
+  if (s.target != BackBuffer || x1 != 0 || y1 != 0 || x2 != s.back.w || y2 != s.back.h)
+    return false;
+  const Surface* src = GraphSurface(handle);
+  if (!src || src->w <= 0 || src->h <= 0 || s.back.w % src->w != 0) return false;
+  const int scale = s.back.w / src->w;
+  if (scale < 1 || s.back.h != src->h * scale) return false;
+  const Rect clip = Cut(s.clip, WholeOf(&s.back));
+  if (clip.x1 != 0 || clip.y1 != 0 || clip.x2 != s.back.w || clip.y2 != s.back.h) return false;
+  if (!s.op.OpaqueCopies() || (transparent && src->hasAlpha)) return false;
+  // A copy: the picture may be drawn on before the back buffer is shown.
+  s.scaledPicture.w = src->w;
+  s.scaledPicture.h = src->h;
+  s.scaledPicture.hasAlpha = false;
+  s.scaledPicture.px.resize(src->px.size());
+  std::transform(src->px.begin(), src->px.end(), s.scaledPicture.px.begin(),
+                 [](uint32_t p) { return p | 0xFF000000u; });
+  s.scale = scale;
+  s.backState = State::Back::Scaled;
+  return true;
 }
 
 Rect Clip() { return Cut(S().clip, WholeOf(Target())); }
@@ -189,6 +240,12 @@ void SetClipRect(int x1, int y1, int x2, int y2) {
 void ResetClipRect() { plat::S().clip = plat::WholeOf(plat::S().targetSurface); }
 
 void ClearDrawTarget() {
+  plat::State& s = plat::S();
+  if (s.target == BackBuffer) {
+    // Written out only when something reads or draws it.
+    s.backState = plat::State::Back::Black;
+    return;
+  }
   if (plat::Surface* t = plat::render::Target()) {
     plat::render::Blender(plat::render::PixelOp{}).FillRect(t->px.data(), t->w, t->w, t->h, 0);
   }

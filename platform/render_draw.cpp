@@ -156,14 +156,11 @@ void DrawPart(int x, int y, int sx, int sy, int w, int h, int32_t handle, bool t
   }
 }
 
-void DrawStretched(int x1, int y1, int x2, int y2, int32_t handle, bool transparent) {
-  Surface* dst = plat::render::Target();
-  const plat::render::PixelOp& op = plat::render::Op();
-  if (!dst || x1 == x2 || y1 == y2 || op.DrawsNothing()) return;
-  Surface copy;
-  const Surface* src = plat::render::Source(handle, &copy);
-  const Rect clip = plat::render::Clip();
-  if (!src || clip.Empty()) return;
+namespace plat::render {
+
+void Stretch(Surface* dst, const Surface* src, const Rect& clip, const PixelOp& op, int x1, int y1,
+             int x2, int y2, bool transparent) {
+  if (!dst || !src || clip.Empty() || x1 == x2 || y1 == y2 || op.DrawsNothing()) return;
   const int px0 = std::max(std::min(x1, x2), clip.x1);
   const int px1 = std::min(std::max(x1, x2), clip.x2);
   const int py0 = std::max(std::min(y1, y2), clip.y1);
@@ -191,7 +188,7 @@ void DrawStretched(int x1, int y1, int x2, int y2, int32_t handle, bool transpar
   const bool copies = op.OpaqueCopies() && (!transparent || !src->hasAlpha);
   const uint32_t mask = copies ? kOpaque : OpaqueMask(transparent);
   const Blender blender(op);
-  uint32_t* row = copies ? nullptr : plat::render::ScratchRow(n);
+  uint32_t* row = copies ? nullptr : ScratchRow(n);
   int lastSrcY = -1;
   for (int py = py0; py < py1; ++py) {
     const int64_t num = (2 * (int64_t{py} - y1) + 1) * src->h;
@@ -211,6 +208,20 @@ void DrawStretched(int x1, int y1, int x2, int y2, int32_t handle, bool transpar
     }
     if (!copies) blender.Span(d, row, n);
   }
+}
+
+}  // namespace plat::render
+
+void DrawStretched(int x1, int y1, int x2, int y2, int32_t handle, bool transparent) {
+  // The whole back buffer as a picture scaled up by a whole factor is kept
+  // as that picture, for the window to scale (render.cpp).
+  if (plat::render::DeferScaledBackBuffer(x1, y1, x2, y2, handle, transparent)) return;
+  Surface* dst = plat::render::Target();
+  const plat::render::PixelOp& op = plat::render::Op();
+  if (!dst || x1 == x2 || y1 == y2 || op.DrawsNothing()) return;
+  Surface copy;
+  const Surface* src = plat::render::Source(handle, &copy);
+  plat::render::Stretch(dst, src, plat::render::Clip(), op, x1, y1, x2, y2, transparent);
 }
 
 void DrawPartRotated(double cx, double cy, int sx, int sy, int w, int h, double scale, double angle,

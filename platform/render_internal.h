@@ -23,8 +23,11 @@ struct PixelOp {
   int param = 255;               // 0..255, used by BlendAlpha and BlendAdd
   uint32_t multiply = 0xFFFFFF;  // 0x00RRGGBB
   bool White() const { return multiply == 0xFFFFFF; }
-  // True when a source pixel of alpha 255 is simply copied (alpha forced 255).
-  bool OpaqueCopies() const { return mode != BlendAdd && param == 255 && White(); }
+  // True when a source pixel of alpha 255 is simply copied (alpha forced 255):
+  // blend none, whatever its parameter, and alpha blend at 255.
+  bool OpaqueCopies() const {
+    return (mode == BlendNone || (mode == BlendAlpha && param == 255)) && White();
+  }
   // True when nothing at all can change the target.
   bool DrawsNothing() const { return mode != BlendNone && param == 0; }
 };
@@ -77,5 +80,20 @@ const PixelOp& Op();
 const Surface* Source(int32_t handle, Surface* copy);
 // A scratch row of at least n pixels, reused between calls.
 uint32_t* ScratchRow(size_t n);
+
+// The back buffer drawn over whole by a picture scaled up by a whole factor
+// (every windowed frame: the off-screen picture stretched onto it) is not
+// written out: the renderer keeps a copy of the picture and the factor, and
+// the window scales it (ScaledBackBuffer). The pixels are written only when
+// something else reads or draws the back buffer, exactly as DrawStretched
+// would have written them. Returns true when it took the draw that way:
+// the back buffer is the target, the rectangle is the whole back buffer and
+// the clip holds it, its sides are the same whole multiple of the picture's,
+// and the picture's pixels are copied as they are (no blend, colour multiply
+// or transparency at work).
+bool DeferScaledBackBuffer(int x1, int y1, int x2, int y2, int32_t handle, bool transparent);
+// The nearest-neighbour stretch of DrawStretched onto any surface.
+void Stretch(Surface* dst, const Surface* src, const Rect& clip, const PixelOp& op, int x1, int y1,
+             int x2, int y2, bool transparent);
 
 }  // namespace plat::render

@@ -145,7 +145,7 @@ class SdlBackend final : public Backend {
       return -1;
     }
     config_ = cfg;
-    if (!MakeTexture()) {
+    if (!MakeTexture(cfg.width, cfg.height)) {
       Release();
       return -1;
     }
@@ -169,20 +169,22 @@ class SdlBackend final : public Backend {
     return Gone() ? 1 : 0;
   }
 
-  void Present(const Surface& bb) override {
-    if (!texture_ || texW_ != bb.w || texH_ != bb.h) MakeTexture();
+  void Present(const Surface& picture, int scale) override {
+    if (!texture_ || texW_ != picture.w || texH_ != picture.h) MakeTexture(picture.w, picture.h);
     if (texture_) {
-      SDL_UpdateTexture(texture_, nullptr, bb.px.data(), bb.w * 4);
+      SDL_UpdateTexture(texture_, nullptr, picture.px.data(), picture.w * 4);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
+      // The back buffer's size: the window's, unless full screen.
+      const int bw = picture.w * scale, bh = picture.h * scale;
       int ow = 0, oh = 0;
       SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-      SDL_Rect dst{0, 0, bb.w, bb.h};
-      if (ow != bb.w || oh != bb.h) {
+      SDL_Rect dst{0, 0, bw, bh};
+      if (ow != bw || oh != bh) {
         // Full screen: the largest picture of the back buffer's shape.
-        const double scale = std::min(double(ow) / bb.w, double(oh) / bb.h);
-        dst.w = static_cast<int>(bb.w * scale);
-        dst.h = static_cast<int>(bb.h * scale);
+        const double fit = std::min(double(ow) / bw, double(oh) / bh);
+        dst.w = static_cast<int>(bw * fit);
+        dst.h = static_cast<int>(bh * fit);
         dst.x = (ow - dst.w) / 2;
         dst.y = (oh - dst.h) / 2;
       }
@@ -205,7 +207,7 @@ class SdlBackend final : public Backend {
       SDL_SetWindowSize(window_, cfg.width, cfg.height);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    MakeTexture();
+    MakeTexture(texW_, texH_);  // its scaling filter may have changed
   }
 
   void SetCaption(const std::string& caption) override {
@@ -214,6 +216,7 @@ class SdlBackend final : public Backend {
 
   int64_t NowMicroseconds() override { return SteadyMicroseconds(); }
   void SleepMicroseconds(int64_t us) override { RealSleepMicroseconds(us); }
+  void SleepUntilMicroseconds(int64_t deadline) override { RealSleepUntilMicroseconds(deadline); }
 
   void ReadKeyboard(uint8_t keys[256]) override {
     int count = 0;
@@ -327,13 +330,14 @@ class SdlBackend final : public Backend {
 
   bool Gone() const { return closed_ || HangUpReceived() || DisplayLost(); }
 
-  bool MakeTexture() {
+  // The texture that pictures of w x h pixels are uploaded into.
+  bool MakeTexture(int w, int h) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 config_.width, config_.height);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) return false;
-    texW_ = config_.width;
-    texH_ = config_.height;
+    texW_ = w;
+    texH_ = h;
     SDL_SetTextureScaleMode(texture_, config_.nearestFullScreen || config_.windowed
                                           ? SDL_ScaleModeNearest
                                           : SDL_ScaleModeLinear);

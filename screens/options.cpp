@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "shell/input.h"
+#include "shell/screen_override.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -86,6 +87,7 @@ int32_t ScreenChoiceInForce() {
 }
 
 void ApplyScreenChoice(int32_t choice) {
+  ForgetScreenModeOverride();  // the player's choice is saved, not the command line's
   FullScreen = choice == ScreenFull;
   WindowScale = FullScreen ? ScreenWindowed2 : choice;
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);

@@ -1,7 +1,5 @@
 #include "shell/game_main.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +13,13 @@
 #include "screens/speedometer.h"
 #include "screens/status_display.h"
 #include "shell/collision.h"
+#include "shell/game_files.h"
 #include "shell/input.h"
 #include "shell/replay.h"
 #include "shell/report.h"
 #include "shell/save.h"
 #include "shell/scene.h"
+#include "shell/screen_override.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -27,11 +27,11 @@
 
 namespace {
 
-constexpr char kDataFolder[] = "./Data_b/";
 constexpr char kCaption[] = "QUENDA-VOX";
-// The last part of a frame's wait is spun rather than slept: a sleeping
-// thread wakes up late by up to about a millisecond on a busy machine.
-constexpr int64_t kSpinMicroseconds = 1500;
+// The last part of a frame's wait is spun rather than slept: a thread that
+// sleeps to an absolute deadline wakes up a few tens of microseconds after
+// it on a quiet machine, so the sleep ends this much early.
+constexpr int64_t kSpinMicroseconds = 100;
 
 // Opens the pause menu or ends the pause.
 void HandlePause() {
@@ -78,8 +78,7 @@ void PresentOffscreen() {
 // still starts on the microsecond.
 void PaceFrame() {
   const int64_t deadline = FrameTimeStamp + kFrameMicroseconds;
-  const int64_t early = deadline - kSpinMicroseconds - NowMicroseconds();
-  if (early > 0) SleepMicroseconds(early);
+  SleepUntilMicroseconds(deadline - kSpinMicroseconds);
   while (NowMicroseconds() < deadline) {
   }
   FrameTimeStamp = NowMicroseconds();
@@ -112,7 +111,7 @@ void RunFrame() {
   }
   TakeOverHiScore();
   if (SaveRequest) {
-    WriteSaveData();
+    WriteSettings();
     SaveRequest = false;
   }
   ++SceneFrameCounter;
@@ -138,13 +137,14 @@ bool ChangeScene() {
 
 }  // namespace
 
-int GameStartup() {
+int GameStartup(const LaunchOptions& launch) {
   SetLogFileEnabled(false);
-  if (SetWorkingFolder(kDataFolder) != 0) {
-    char cwd[4096];
-    std::fprintf(stderr, "quenda-vox: data folder %s/Data_b not found; running without data\n",
-                 getcwd(cwd, sizeof cwd) ? cwd : ".");
-  }
+  // The data folder becomes the working folder: every later path is relative
+  // to it. Without one the game runs, without pictures and sounds, where it
+  // was started.
+  LocateGameFiles(launch.dataFolder, ProgramFolder());
+  if (!DataFolder().empty() && SetWorkingFolder(DataFolder().c_str()) != 0)
+    std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
   // Narrow text handed to the platform is UTF-8. (No locale is set: the game
   // formats no text through the C library's locale.)
   SetNarrowCodePage(65001);
@@ -154,6 +154,7 @@ int GameStartup() {
     std::memcpy(record.version, kVersionText, sizeof kVersionText);
   }
   ReadSaveData();
+  OverrideScreenMode(launch.screenMode);
   SetLogFileEnabled(false);
   SetWindowCaption(kCaption);
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
@@ -209,8 +210,8 @@ bool IdleFrame() {
   return true;
 }
 
-int GameMain() {
-  if (GameStartup() != 0) return -1;
+int GameMain(const LaunchOptions& launch) {
+  if (GameStartup(launch) != 0) return -1;
   while (GameStep()) {
   }
   return 0;
@@ -228,6 +229,8 @@ void ResetProgramState() {
   ResetSheetState();
   ForgetReportedFiles();
   ResetSaveState();
+  ResetGameFiles();
+  ResetScreenModeOverride();
   ResetActorProgramState();
   ResetHudState();
   ResetSpeedometerState();

@@ -1,9 +1,12 @@
 // Start-up, the scene cycle, the frame loop and shutdown.
 #pragma once
 
-// Start-up in its fixed order, then the build of the first scene (the title).
-// Returns 0, or -1 when the platform cannot be started.
-int GameStartup();
+#include "shell/command_line.h"
+
+// Start-up in its fixed order, then the build of the first scene (the title),
+// with what the command line asks for. Returns 0, or -1 when the platform
+// cannot be started.
+int GameStartup(const LaunchOptions& launch = {});
 // One frame. When the frame ends with a scene request, the scene is left and
 // the next one built, or, for a quit, the platform is shut down and the call
 // returns false.
@@ -20,7 +23,7 @@ void SetFramePresentation(bool present, bool pace);
 bool IdleFrame();
 // GameStartup, then GameStep until the game quits. The process exit code:
 // 0 after a normal quit, -1 when the platform cannot be started.
-int GameMain();
+int GameMain(const LaunchOptions& launch = {});
 
 // Every module's globals back to the values the program starts with (tests
 // run many games in one process).

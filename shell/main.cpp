@@ -1,12 +1,20 @@
-// The program's entry point. The game itself takes nothing from the command
-// line; the two replay options play a recorded game instead.
-#include <cstring>
-
+// The program's entry point: the command line, then the game (or the
+// playback of a recorded game).
+#include "shell/command_line.h"
 #include "shell/game_main.h"
 #include "shell/replay_run.h"
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) return PlayReplayOption(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--verify") == 0) return VerifyReplayOption(argv[2]);
-  return GameMain();
+  LaunchOptions launch;
+  const int exitCode = HandleCommandLine(argc, argv, &launch);
+  if (exitCode >= 0) return exitCode;
+  switch (launch.replay) {
+    case LaunchOptions::Replay::Play:
+      return PlayReplayOption(launch.replayFile.c_str(), launch);
+    case LaunchOptions::Replay::Verify:
+      return VerifyReplayOption(launch.replayFile.c_str(), launch);
+    case LaunchOptions::Replay::None:
+      break;
+  }
+  return GameMain(launch);
 }

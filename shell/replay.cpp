@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/platform.h"
+#include "shell/game_files.h"
 #include "shell/input.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
@@ -140,6 +141,7 @@ void WriteRecording() {
   s.lastRecorded = s.replay;
   const fs::path folder = ReplayFolder();
   std::error_code ec;
+  PrepareWriteFolder();
   fs::create_directories(folder, ec);
   // Named by the start time and numbered on within the second, so that the
   // names sort in the order the games were played (also after the oldest of
@@ -199,7 +201,7 @@ std::string FrameSentence(const PlaybackReport& r) {
 
 // ---- recording ----
 
-std::string ReplayFolder() { return SaveFolder() + "/replays"; }
+std::string ReplayFolder() { return WrittenFilePath("replays"); }
 
 void SetReplayRecording(bool on) {
   S().recordingOn = on;

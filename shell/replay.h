@@ -117,7 +117,8 @@ std::vector<std::string> DifferingStateFields(const std::string& actual,
 
 // ---- recording ----
 
-// Where replays are kept: "replays" in the save file's folder.
+// Where replays are kept: "replays" in the folder of written files, beside
+// the save file (shell/game_files.h).
 std::string ReplayFolder();
 // Games are recorded unless this is off (a verification, tools).
 void SetReplayRecording(bool on);

@@ -58,13 +58,13 @@ PlaybackReport PlayBackFast(const Replay& replay, const PlaybackOptions& options
   return LastPlaybackReport();
 }
 
-int VerifyReplayOption(const char* file) {
+int VerifyReplayOption(const char* file, const LaunchOptions& launch) {
   Replay replay;
   if (!ReadOrComplain(file, &replay)) return 2;
   UseWindowlessPlatform();
   SetReplayRecording(false);
   HoldSaves(true);
-  if (GameStartup() != 0) return -1;
+  if (GameStartup(launch) != 0) return -1;
   const PlaybackReport report = PlayBackFast(replay);
   PrintResult(report);
   if (report.Verified()) {
@@ -79,10 +79,10 @@ int VerifyReplayOption(const char* file) {
   return report.Verified() ? 0 : 1;
 }
 
-int PlayReplayOption(const char* file) {
+int PlayReplayOption(const char* file, const LaunchOptions& launch) {
   Replay replay;
   if (!ReadOrComplain(file, &replay)) return 2;
-  if (GameStartup() != 0) return -1;
+  if (GameStartup(launch) != 0) return -1;
   StartReplayedGame(replay, {});
   bool paused = false;
   int32_t held = ReadButtonsNow();

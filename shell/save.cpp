@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "shell/file_write.h"
+#include "shell/game_files.h"
 #include "shell/replay.h"
 #include "shell/sound.h"
 
@@ -79,8 +80,9 @@ std::string KeepDamagedSave(std::string* why) {
 
 // The rename is durable only once the folder itself is on disk. The new file
 // is in place either way, so a failure here does not fail the save.
-void SyncWorkingFolder() {
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncSaveFolder() {
+  const std::string& folder = WriteFolder();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
@@ -90,8 +92,7 @@ void SyncWorkingFolder() {
 
 void SetSaveWriteFaultForTest(SaveWriteFault fault) { g_fault = fault; }
 
-std::string SaveFilePath() { return kSaveFileName; }
-
+std::string SaveFilePath() { return WrittenFilePath(kSaveFileName); }
 bool SaveWritesHeld() { return g_writesHeld; }
 
 void ResetSaveState() { g_writesHeld = false; }
@@ -100,8 +101,6 @@ std::string VersionTextOf(const HiScoreRecord& record) {
   const char* v = record.version;
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
-
-std::string SaveFolder() { return "."; }
 
 void WriteSaveData() {
   // A game played back from a replay changes no setting or record.
@@ -115,7 +114,10 @@ void WriteSaveData() {
   // temporary file beside it, reach the disk, and only then replace the old
   // file in one rename. Any failure removes the temporary file and leaves the
   // old save as it was; nothing is reported and the game goes on.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Outside the portable layout the folder is made when first written to.
+  const int fd = PrepareWriteFolder()
+                     ? ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                     : -1;
   if (fd < 0) {
     std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  std::strerror(errno));
@@ -135,7 +137,7 @@ void WriteSaveData() {
                  g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
     return;
   }
-  SyncWorkingFolder();
+  SyncSaveFolder();
 }
 
 void ReadSaveData() {

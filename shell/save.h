@@ -1,5 +1,6 @@
 // The save file: settings, achievements and the two hi-scores in 96 bytes of
-// little-endian int32 fields, "savedata.sav" in the working folder.
+// little-endian int32 fields, "savedata.sav" in the folder of written files
+// (the data folder in the portable layout).
 #pragma once
 
 #include <string>
@@ -7,9 +8,10 @@
 #include "shell/shell_state.h"
 
 constexpr const char* kSaveFileName = "savedata.sav";
-// The save file's path: the one place that says where it lives. The files
-// beside it are named after it: the temporary file of a write (".tmp") and
-// the damaged saves set aside (".bad", then ".bad.1" to ".bad.4").
+// The save file's path: the one place that says where it lives (its name in
+// the folder of written files, see shell/game_files.h). The files beside it
+// are named after it: the temporary file of a write (".tmp") and the damaged
+// saves set aside (".bad", then ".bad.1" to ".bad.4").
 std::string SaveFilePath();
 // Their names as they are in the working folder.
 constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
@@ -34,10 +36,6 @@ constexpr int normalVersion = 80;  // 8 bytes
 constexpr int randomVersion = 88;  // 8 bytes
 constexpr int kFormatNumber = 2;
 }  // namespace SaveData
-
-// The folder the save file is kept in (the working folder, the data folder);
-// the replays are kept beside it.
-std::string SaveFolder();
 
 // Reads the save file into the settings, records and achievements, each held
 // to its range (volumes 0..1, achievements locked, new or seen, hi-scores not

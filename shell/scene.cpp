@@ -17,6 +17,7 @@
 #include "shell/effects.h"
 #include "shell/replay.h"
 #include "shell/save.h"
+#include "shell/screen_override.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
@@ -114,7 +115,7 @@ bool BuildStageScene(int request) {
 }  // namespace
 
 void LeaveScene() {
-  WriteSaveData();
+  WriteSettings();
   Paused = false;
   Pausable = false;
   SaveRequest = false;

@@ -26,6 +26,11 @@ void GenerateSoundEffects(const std::filesystem::path& dataDir);  // se/*.ogg
 void GenerateMusic(const std::filesystem::path& dataDir);         // bgm/*.ogg
 void GenerateMaps(const std::filesystem::path& dataDir);          // map/*, map/mapchips/*
 
+// The desktop icons, drawn from the common sheet's player: under `folder`,
+// hicolor/<N>x<N>/apps/quenda-vox.png for each size N (gen_icons.cpp).
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+void GenerateIcons(const std::filesystem::path& folder);
+
 class Canvas;
 // The placeholder sprites, one file per part of the game, each drawing at the
 // source rectangles that its part of the game cuts from the sheet.

@@ -1,4 +1,5 @@
 // quenda-datagen <output folder>: writes the placeholder data folder.
+// quenda-datagen --icons <output folder>: writes the desktop icons.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -36,8 +37,17 @@ void MakeFolders(const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: quenda-datagen <output folder>\n");
+  if (argc == 3 && std::string(argv[1]) == "--icons" && argv[2][0] != '\0') {
+    try {
+      datagen::GenerateIcons(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quenda-datagen: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: quenda-datagen <output folder> | --icons <output folder>\n");
     return 2;
   }
   const std::filesystem::path dataDir = argv[1];

@@ -34,8 +34,9 @@ TEST(FrameLoop, FirstFrameDoesNotWaitThenFramesAre16666Apart) {
 
 TEST(FrameLoop, TheWaitSleepsAndSpinsOnlyItsLastPart) {
   // With the virtual clock moving 1 us at every reading, the readings a wait
-  // takes are the microseconds it spins: about 1.5 ms of the 16.7 ms, the
-  // rest slept, and the frame still starts right on its deadline.
+  // takes are the microseconds it spins: the last 0.1 ms of the 16.7 ms, the
+  // rest slept to an absolute deadline, and the frame still starts right on
+  // its deadline.
   Game game;
   ASSERT_EQ(game.Start(), 0);
   game.Frames(3);
@@ -46,9 +47,9 @@ TEST(FrameLoop, TheWaitSleepsAndSpinsOnlyItsLastPart) {
     EXPECT_EQ(FrameTimeStamp - previous, 16666 + 1);  // the deadline, read once more
     const int64_t slept = inspect::SleptMicroseconds() - sleptBefore;
     const int64_t readings = FrameTimeStamp - before - slept;
-    EXPECT_GT(slept, 13000);
-    EXPECT_GT(readings, 1500);
-    EXPECT_LT(readings, 3000);
+    EXPECT_GT(slept, 16000);
+    EXPECT_GE(readings, 100);
+    EXPECT_LT(readings, 200);
     previous = FrameTimeStamp;
   }
 }

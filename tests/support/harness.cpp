@@ -60,6 +60,12 @@ Game::Game(const Options& options) {
     out.write(reinterpret_cast<const char*>(options.saveFile.data()),
               static_cast<std::streamsize>(options.saveFile.size()));
   }
+  // Files the game writes outside the portable layout stay in the test's
+  // folder too.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  hadXdgDataHome_ = xdg != nullptr;
+  if (xdg) oldXdgDataHome_ = xdg;
+  setenv("XDG_DATA_HOME", UserDataDir().c_str(), 1);
   ResetProgramState();
   inspect::UseHeadless(true);
   inspect::SetClockStep(1);
@@ -79,13 +85,17 @@ Game::~Game() {
   inspect::RecordSoundLog(false);
   inspect::ReleaseAllKeys();
   if (chdir(oldCwd_.c_str()) != 0) std::abort();
+  if (hadXdgDataHome_)
+    setenv("XDG_DATA_HOME", oldXdgDataHome_.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }
 
-int Game::Start() {
+int Game::Start(const LaunchOptions& launch) {
   started_ = true;
-  const int result = GameStartup();
+  const int result = GameStartup(launch);
   running_ = result == 0;
   return result;
 }

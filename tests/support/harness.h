@@ -12,6 +12,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "shell/command_line.h"
 #include "shell/task.h"
 #include "tests/support/find_task.h"
 
@@ -60,8 +61,9 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Start-up and the first scene. Returns the start-up result (0 or -1).
-  int Start();
+  // Start-up and the first scene, with what a command line would ask for.
+  // Returns the start-up result (0 or -1).
+  int Start(const LaunchOptions& launch = {});
   // One frame (and the scene change it may end with). Returns false once the
   // game has quit.
   bool Frame();
@@ -92,11 +94,16 @@ class Game {
   const std::string& Dir() const { return dir_; }
   std::string DataDir() const { return dir_ + "/Data_b"; }
   std::string SavePath() const { return DataDir() + "/savedata.sav"; }
+  // $XDG_DATA_HOME while the game runs: where it writes outside the portable
+  // layout is UserDataDir() + "/quenda-vox".
+  std::string UserDataDir() const { return dir_ + "/user-data"; }
   std::vector<uint8_t> ReadSaveFile() const;
 
  private:
   std::string dir_;
   std::string oldCwd_;
+  std::string oldXdgDataHome_;
+  bool hadXdgDataHome_ = false;
   bool started_ = false;
   bool running_ = false;
 };

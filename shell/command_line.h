@@ -1,0 +1,46 @@
+// The command line, read the GNU way: long options only, each either
+// "--name VALUE" or "--name=VALUE" when it takes a value, any unambiguous
+// beginning of a name standing for it, "--" ending the options. The game
+// takes no other arguments. Every option is one entry of the table in
+// command_line.cpp, which also makes the usage line and the help text.
+#pragma once
+
+#include <string>
+
+// What the command line asks of this run of the game.
+struct LaunchOptions {
+  // --data DIR: the data folder ("" when not given: found as usual, see
+  // shell/game_files.h).
+  std::string dataFolder;
+  // --window-scale N (1 to 3) or --fullscreen (0) for this run only; -1 when
+  // neither is given (the save file's screen mode). The later one counts.
+  int screenMode = -1;
+  // --replay FILE plays a recorded game in the window; --verify FILE plays it
+  // headless and checks it. The later one counts.
+  enum class Replay { None, Play, Verify } replay = Replay::None;
+  std::string replayFile;
+};
+
+enum class CommandAction { Run, Help, Version, Fail };
+
+struct CommandLine {
+  CommandAction action = CommandAction::Run;
+  LaunchOptions launch;
+  // With Fail: what is wrong, e.g. "unknown option '--sound'".
+  std::string error;
+};
+
+// Reads argv[1] .. argv[argc - 1]. --help and --version end the reading
+// where they stand.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// "usage: quenda-vox [--data DIR] ...", without a line break.
+std::string UsageLine();
+// What --help and --version print, each ending in a line break.
+std::string HelpText();
+std::string VersionText();
+
+// The program's whole handling of its command line: prints help, the
+// version or the error (one line: what is wrong, then the usage) and returns
+// the exit code (0 or 2), or -1 when the game is to run with *launch.
+int HandleCommandLine(int argc, const char* const* argv, LaunchOptions* launch);

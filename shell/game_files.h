@@ -1,0 +1,50 @@
+// Where the game reads and writes its files: the data folder, and the folder
+// of the files it writes (the save file, replays). Decided once at start-up.
+//
+// The data folder, the first of:
+//   1. the folder given with --data;
+//   2. ./Data_b/ under the folder the game was started from: the portable
+//      layout, as the build folder has it;
+//   3. share/quenda-vox/Data_b/ beside the bin/ folder of the installed
+//      program.
+// Files the game writes go into the data folder only in the portable layout
+// (the working folder, as the save file always was). Otherwise they go into
+// $XDG_DATA_HOME/quenda-vox/ (by default ~/.local/share/quenda-vox/), made
+// private to the user (mode 0700) when first written to: an installed data
+// folder belongs to the system and cannot be written, so a save beside the
+// program would be lost. A portable data folder that cannot be written sends
+// them there as well, and the game says so once on stderr.
+#pragma once
+
+#include <string>
+
+enum class DataFolderSource { Option, Portable, Installed, None };
+
+// Decides both folders from the --data value ("" when not given) and the
+// folder of the program's file, before the working folder changes. Says on
+// stderr when no data folder is there and when a portable data folder is
+// read-only.
+void LocateGameFiles(const std::string& dataOption, const std::string& programFolder);
+
+// The data folder as found ("" when there is none), and how it was found.
+const std::string& DataFolder();
+DataFolderSource DataFolderFoundBy();
+// The folder of the files the game writes: "" for the working folder (the
+// data folder of the portable layout), else an absolute path.
+const std::string& WriteFolder();
+
+// A written file's path: its name inside WriteFolder().
+std::string WrittenFilePath(const char* name);
+// Makes WriteFolder() when it is not there yet (private to the user). Returns
+// true when it is there.
+bool PrepareWriteFolder();
+
+// Where an installed program's data folder is: share/quenda-vox/Data_b
+// beside the program's folder.
+std::string InstalledDataFolder(const std::string& programFolder);
+// $XDG_DATA_HOME/quenda-vox, or ~/.local/share/quenda-vox when that is unset
+// or not an absolute path; "" when no home folder is known either.
+std::string UserWriteFolder();
+
+// Back to the program start: both folders the working folder.
+void ResetGameFiles();

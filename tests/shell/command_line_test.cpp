@@ -1,0 +1,201 @@
+// The command line: what each accepted line asks for, the error of each
+// refused one, and what the program prints and returns for them.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: quenda-vox [--data DIR] [--window-scale N] [--fullscreen] [--replay FILE] "
+    "[--verify FILE] [--help] [--version]";
+
+// A folder that exists, for --data.
+const std::string& SomeFolder() {
+  static const std::string folder = fs::temp_directory_path().string();
+  return folder;
+}
+
+CommandLine Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quenda-vox");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, AcceptedLines) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandAction action;
+    std::string data;
+    int screenMode;
+  };
+  const std::string dir = SomeFolder();
+  const Case cases[] = {
+      {{}, CommandAction::Run, "", -1},
+      {{"--window-scale", "3"}, CommandAction::Run, "", 3},
+      {{"--window-scale=1"}, CommandAction::Run, "", 1},
+      {{"--fullscreen"}, CommandAction::Run, "", 0},
+      {{"--window-scale", "3", "--fullscreen"}, CommandAction::Run, "", 0},  // the later counts
+      {{"--fullscreen", "--window-scale=2"}, CommandAction::Run, "", 2},
+      {{"--data", dir}, CommandAction::Run, dir, -1},
+      {{"--data=" + dir, "--window-scale", "1"}, CommandAction::Run, dir, 1},
+      {{"--win=2"}, CommandAction::Run, "", 2},  // a name's unambiguous beginning
+      {{"--full", "--d", dir}, CommandAction::Run, dir, 0},
+      {{"--"}, CommandAction::Run, "", -1},
+      {{"--help"}, CommandAction::Help, "", -1},
+      {{"--help", "--no-such-option"}, CommandAction::Help, "", -1},  // ends the reading
+      {{"--fullscreen", "--version", "extra"}, CommandAction::Version, "", 0},
+      {{"--vers"}, CommandAction::Version, "", -1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const CommandLine parsed = Parse(c.args);
+    EXPECT_EQ(parsed.action, c.action) << parsed.error;
+    EXPECT_EQ(parsed.launch.dataFolder, c.data);
+    EXPECT_EQ(parsed.launch.screenMode, c.screenMode);
+  }
+}
+
+TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--sound"}, "unknown option '--sound'"},
+      {{"--sound", "--help"}, "unknown option '--sound'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"--=2"}, "unknown option '--'"},
+      {{"stage1"}, "unexpected argument 'stage1'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"--", "--help"}, "unexpected argument '--help'"},
+      {{"--window-scale", "4"}, "window scale '4' is not 1, 2 or 3"},
+      {{"--window-scale=0"}, "window scale '0' is not 1, 2 or 3"},
+      {{"--window-scale=2x"}, "window scale '2x' is not 1, 2 or 3"},
+      {{"--window-scale="}, "window scale '' is not 1, 2 or 3"},
+      {{"--window-scale"}, "option '--window-scale' needs a value"},
+      {{"--data"}, "option '--data' needs a value"},
+      {{"--fullscreen=yes"}, "option '--fullscreen' takes no value"},
+      {{"--help=all"}, "option '--help' takes no value"},
+      {{"--data", "/no/such/folder"}, "no data folder at '/no/such/folder'"},
+      {{"--data="}, "no data folder at ''"},
+      {{"--replay"}, "option '--replay' needs a value"},
+      {{"--ver", "game.qvr"}, "ambiguous option '--ver'"},  // --verify or --version
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const CommandLine parsed = Parse(c.args);
+    EXPECT_EQ(parsed.action, CommandAction::Fail);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+TEST(CommandLine, ReplayOptionsNameTheFileAndTheLaterCounts) {
+  using Replay = LaunchOptions::Replay;
+  struct Case {
+    std::vector<std::string> args;
+    Replay replay;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{}, Replay::None, ""},
+      {{"--replay", "best-normal.qvr"}, Replay::Play, "best-normal.qvr"},
+      {{"--verify=replays/a.qvr"}, Replay::Verify, "replays/a.qvr"},
+      {{"--replay", "a.qvr", "--verify", "b.qvr"}, Replay::Verify, "b.qvr"},
+      {{"--verif", "c.qvr", "--window-scale", "1"}, Replay::Verify, "c.qvr"},
+      {{"--rep=--help"}, Replay::Play, "--help"},  // a value, not an option
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const CommandLine parsed = Parse(c.args);
+    EXPECT_EQ(parsed.action, CommandAction::Run) << parsed.error;
+    EXPECT_EQ(parsed.launch.replay, c.replay);
+    EXPECT_EQ(parsed.launch.replayFile, c.file);
+  }
+}
+
+TEST(CommandLine, UsageAndHelpNameEveryOption) {
+  EXPECT_EQ(UsageLine(), kUsage);
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind(std::string(kUsage) + "\n", 0), 0u) << help;
+  for (const char* line :
+       {"\n  --data DIR          read the game's data from DIR\n",
+        "\n  --window-scale N    play in a window N (1, 2 or 3) times 512 x 288, this time only\n",
+        "\n  --fullscreen        play full screen, this time only\n",
+        "\n  --replay FILE       play the recorded game FILE in the window\n",
+        "\n  --help              show this help and exit\n",
+        "\n  --version           show the version and exit\n"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(VersionText(), "quenda-vox 1.0.0\n");
+}
+
+// The real program: its exit code, and everything it printed on each stream.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ProgramRun RunGame(const std::string& args) {
+  const fs::path dir = fs::temp_directory_path() / ("quenda-cl-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // No display: a line that would start the game fails instead of opening a
+  // window.
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= '" +
+                              std::string(QUENDA_GAME_EXE) + "' " + args + " >'" +
+                              (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+  ProgramRun run;
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
+  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  fs::remove_all(dir);
+  return run;
+}
+
+TEST(CommandLine, TheProgramAnswersAndExits) {
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string out, err;  // err: the whole of it
+  };
+  const Case cases[] = {
+      {"--no-such-option", 2, "",
+       "quenda-vox: unknown option '--no-such-option'; " + std::string(kUsage) + "\n"},
+      {"--window-scale 5", 2, "",
+       "quenda-vox: window scale '5' is not 1, 2 or 3; " + std::string(kUsage) + "\n"},
+      {"--data /no/such/folder", 2, "",
+       "quenda-vox: no data folder at '/no/such/folder'; " + std::string(kUsage) + "\n"},
+      {"--version", 0, "quenda-vox 1.0.0\n", ""},
+      {"--help", 0, HelpText(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = RunGame(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
