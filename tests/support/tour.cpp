@@ -285,16 +285,18 @@ void TimeOutLeg(Guide& guide) {
   Score += 123400;
   TimeLeft = 30;  // time is up in half a second
   game.ReleaseAll();
-  auto* status = FindTask<KorbStatusDispTask>();
-  if (status == nullptr) return;
+  // Each phase is shown 40 frames after it began (the display ends with the
+  // scene, so it is looked up again after every wait).
   int shown = -1;
-  for (int frame = 0; frame < 3000 && game.Running() && FindTask<KorbStatusDispTask>(); ++frame) {
+  for (int frame = 0; frame < 3000 && game.Running(); ++frame) {
     game.Frame();
-    status = FindTask<KorbStatusDispTask>();
+    auto* status = FindTask<KorbStatusDispTask>();
     if (status == nullptr) break;
     if (status->state != shown) {
       shown = status->state;
       game.Frames(40);
+      status = FindTask<KorbStatusDispTask>();
+      if (status == nullptr) break;
       if (status->state == ResultsLifeBonus) guide.At("results_life_bonus");
       if (status->state == ResultsSpeedBonus) guide.At("results_speed_bonus");
       if (status->state == ResultsFinal) {
