@@ -3,7 +3,8 @@
 # some are missing. Run as root (or with sudo available).
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
-          libogg-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool)
+          libogg-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
+          python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -46,6 +46,7 @@ import threading
 import time
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import mutants_ops  # noqa: E402
 
@@ -367,7 +368,7 @@ class Worker:
                 res.status = "uncompiled"
                 return res
             res.tests_run = sum(len(t) for t in selected.values())
-            killers = self.run_tests(selected)
+            killers = self.run_tests(selected, f"tests/{m.path.split('/')[0]}_tests")
             if killers:
                 res.status = "caught"
                 res.killers = killers
@@ -376,9 +377,10 @@ class Worker:
             res.seconds = time.time() - start
         return res
 
-    def run_tests(self, selected: dict[str, list[str]]) -> list[str]:
-        """Runs the selected tests in shards, S at a time; the failing tests of
-        the first failing shard, or [] when all pass."""
+    def run_tests(self, selected: dict[str, list[str]], own: str) -> list[str]:
+        """Runs the selected tests in shards, S at a time, those of the changed
+        folder's own program first, then the quicker first; the failing tests
+        of the first failing shard, or [] when all pass."""
         shards = self.ctx.shards
         jobs = []
         for program, tests in selected.items():
@@ -387,7 +389,7 @@ class Worker:
             seconds = sum(times.get(t, 1.0) for t in tests)
             for index in range(count):
                 jobs.append((program, tests, count, index, seconds / count))
-        jobs.sort(key=lambda j: j[4])
+        jobs.sort(key=lambda j: (j[0] != own, j[4]))
         running: list[tuple[subprocess.Popen, tuple, float, Path]] = []
         killers: list[str] = []
         try:
@@ -541,11 +543,19 @@ def first_constant(m: mutants_ops.Mutant, text: str) -> bool:
 
 def read_known(path: Path) -> dict[str, str]:
     """Ids of expected survivors and their reasons: table rows whose last two
-    cells are the id and the reason."""
+    cells are the id and the reason, and the ids listed under the heading
+    "Not yet triaged" (survivors of the last full run still to be looked at)."""
     known = {}
     if not path.exists():
         return known
+    untriaged = False
     for line in path.read_text().splitlines():
+        if line.startswith("#"):
+            untriaged = line.strip("# ").lower() == "not yet triaged"
+        if untriaged and line.startswith("- "):
+            for mid in re.findall(r"`([0-9a-f]{10})`", line):
+                known[mid] = "not yet triaged"
+            continue
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) >= 3:
             m = re.fullmatch(r"`?([0-9a-f]{10})`?", cells[-2])
@@ -607,6 +617,57 @@ def report(results: list[Result], elapsed: float, killers: bool, known: dict[str
     return "\n".join(out) + "\n"
 
 
+RECORD_TEMPLATE = """# Faults the tests do not catch
+
+Written by `scripts/mutants.py --record tests/MUTANTS.md` after a full run
+over actors/, screens/, shell/ and map/. CI plants faults in the sources
+changed since the commit below and fails on a survivor not listed here.
+
+Last full run: `{commit}`
+
+## Survivors a player cannot perceive
+
+| file:line | what was changed | id | reason |
+|---|---|---|---|
+
+## Not yet triaged
+
+"""
+
+
+def record(path: Path, results: list[Result], commit: str) -> None:
+    """Names the run's commit in the file and lists, under "Not yet triaged",
+    the survivors it gives no reason for; entries of files outside the run stay."""
+    text = path.read_text() if path.exists() else RECORD_TEMPLATE.format(commit=commit)
+    text = re.sub(r"^Last full run: .*$", f"Last full run: `{commit}`", text, count=1, flags=re.M)
+    head, sep, tail = text.partition("\n## Not yet triaged\n")
+    if not sep:
+        head, tail = text.rstrip("\n") + "\n", ""
+    rest = ""
+    m = re.search(r"^## ", tail, re.M)
+    if m:
+        tail, rest = tail[: m.start()], tail[m.start() :]
+    explained = {k for k, v in read_known(path).items() if v != "not yet triaged"} if path.exists() else set()
+    ran = {r.path for r in results}
+    files: dict[str, list[str]] = {}
+    for line in tail.splitlines():
+        m = re.match(r"- `([^`]+)`: (.*)$", line)
+        if m and m.group(1) not in ran:
+            files[m.group(1)] = re.findall(r"`([0-9a-f]{10})`", m.group(2))
+    for r in sorted(results, key=lambda r: (r.path, r.line)):
+        if r.status == "survived" and r.mid not in explained:
+            files.setdefault(r.path, []).append(r.mid)
+    lines = [
+        "",
+        "Survivors of the last full run still to be killed by a test or explained",
+        "above, by file; CI takes them as known.",
+        "",
+    ]
+    for f in sorted(files):
+        lines.append(f"- `{f}`: " + " ".join(f"`{i}`" for i in files[f]))
+    path.write_text(head + "\n## Not yet triaged\n" + "\n".join(lines) + "\n" + ("\n" + rest if rest else ""))
+
+
 STATUSES = ("caught", "survived", "uncompiled", "equivalent", "skipped")
 
 
@@ -619,14 +680,21 @@ def main(argv=None) -> int:
     ap.add_argument("--folders", nargs="+", default=list(FOLDERS), help="folders --git looks in")
     ap.add_argument("-j", "--jobs", type=int, default=4, help="workers, each with its own tree")
     ap.add_argument("--shards", type=int, default=2, help="test processes per worker")
+    ap.add_argument("--build-jobs", type=int, default=4, help="compilers at once while preparing")
     ap.add_argument("--headers", action="store_true", help="plant faults in .h files too")
     ap.add_argument("--all-constants", action="store_true", help="every constant +1, -1, 0 and doubled")
     ap.add_argument("--no-coverage", action="store_true", help="run every test of the programs")
     ap.add_argument("--list", action="store_true", help="list the mutants and stop")
     ap.add_argument("--killers", action="store_true", help="list the caught mutants with their tests")
     ap.add_argument("--known", type=Path, help="Markdown file of expected survivors (id, reason)")
+    ap.add_argument(
+        "--skip-known", action="store_true", help="do not run the survivors --known lists"
+    )
     ap.add_argument("--budget", type=float, help="seconds after which no new mutant starts")
     ap.add_argument("--report", type=Path, help="also write the report here")
+    ap.add_argument(
+        "--record", type=Path, help="after a full run: name its commit and its survivors in this file"
+    )
     ap.add_argument("--json", type=Path, help="write every result here as JSON")
     ap.add_argument("--cache", type=Path, default=ROOT / "build-mutants", help="workspaces' folder")
     args = ap.parse_args(argv)
@@ -637,6 +705,9 @@ def main(argv=None) -> int:
         # Changed lines first: with a budget they are the ones that count.
         lines = {f: changed_lines(args.git, f) for f in files}
         planted.sort(key=lambda p: not ({-1, p[1].line} & lines[p[1].path]))
+    known = read_known(args.known) if args.known else {}
+    if args.skip_known:
+        planted = [p for p in planted if p[0] not in known]
     if args.list:
         for mid, m, _ in planted:
             print(f"{m.path}:{m.line}: {m.description} [{m.operator}] {mid}")
@@ -664,25 +735,32 @@ def main(argv=None) -> int:
         "-DCMAKE_EXE_LINKER_FLAGS=--coverage",
     ]
     tree = tree_files()
+    commit = run(["git", "rev-parse", "--short=12", "HEAD"], cwd=ROOT, check=True).stdout.strip()
+    if args.record and run(["git", "status", "--porcelain", "--", *FOLDERS], cwd=ROOT).stdout:
+        log("warning: uncommitted changes in the game sources; --record names HEAD all the same")
     spaces = [Workspace(args.cache / f"w{n}", release) for n in range(args.jobs)]
     first = spaces[0]
     t0 = time.time()
-    first.prepare(tree, ["quenda_game"])
+    first.prepare(tree, ["quenda_game"], args.build_jobs)
     graph = BuildGraph(first)
     programs = sorted({p for f in files for p in graph.programs_of(f)})
     if not programs:
         raise SystemExit("mutants: no test program uses these files")
     with concurrent.futures.ThreadPoolExecutor(len(spaces)) as pool:
-        jobs = max(1, 4 // len(spaces))  # the copies build side by side
+        jobs = max(1, args.build_jobs // len(spaces))  # the copies build side by side
         list(pool.map(lambda ws: ws.prepare(tree, programs, jobs), spaces))
     log(f"workspaces ready in {time.time() - t0:.0f} s")
     times = baseline_times(first, programs, args.cache)
     coverage = None
     if not args.no_coverage:
         cov_ws = Workspace(args.cache / "coverage", coverage_flags)
-        cov_ws.prepare(tree, programs)
+        cov_ws.prepare(tree, programs, args.build_jobs)
         coverage = Coverage(cov_ws, BuildGraph(cov_ws), programs, args.jobs * args.shards)
-    digests = {f: object_digest(first, graph.objects.get(f, [])) for f in files}
+    unbuilt = [f for f in files if not graph.objects.get(f)]
+    if unbuilt:  # a header nothing includes, or a source outside the build
+        log("not in any build, left alone:", *unbuilt)
+        planted = [p for p in planted if p[1].path not in unbuilt]
+    digests = {f: object_digest(first, graph.objects[f]) for f in files if f not in unbuilt}
     programs_of = {f: graph.programs_of(f) for f in files}
     ctx = Context(graph, coverage, times, digests, args.shards, programs_of)
     workers = [Worker(n, ws, ctx) for n, ws in enumerate(spaces)]
@@ -727,11 +805,12 @@ def main(argv=None) -> int:
         for ws in spaces:  # every file of every copy as it is in the tree
             sync_tree(ws.src, tree)
     elapsed = time.time() - start
-    known = read_known(args.known) if args.known else {}
     text = report(results, elapsed, args.killers, known)
     print(text)
     if args.report:
         args.report.write_text(text)
+    if args.record and not interrupted:
+        record(args.record, results, commit)
     if args.json:
         args.json.write_text(json.dumps([dataclasses.asdict(r) for r in results], indent=1))
     if interrupted:

@@ -342,9 +342,7 @@ def mutants(path: str, text: str) -> list[Mutant]:
 
 def _branch(tokens, i, text, add) -> None:
     j = i + 1
-    if j < len(tokens) and tokens[j].text == "constexpr":
-        return
-    if j >= len(tokens) or tokens[j].text != "(":
+    if j >= len(tokens) or tokens[j].text != "(":  # `if constexpr` too
         return
     close = _matching(tokens, j)
     if close < 0:
