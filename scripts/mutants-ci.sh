@@ -24,8 +24,9 @@ if ! git cat-file -e "$commit^{commit}" 2>/dev/null; then
   echo "mutants-ci: the commit of the last full run, $commit, is not in this repository" >&2
   exit 1
 fi
-changed=$( (git diff --name-only "$commit" -- actors screens shell map
-            git ls-files -o --exclude-standard -- actors screens shell map) | grep -E '\.cpp$' || true)
+folders=(actors screens shell map)
+changed=$( (git diff --name-only "$commit" -- "${folders[@]}"
+            git ls-files -o --exclude-standard -- "${folders[@]}") | grep -E '\.cpp$' || true)
 if [ -z "$changed" ]; then
   echo "mutants-ci: no game source changed since $commit"
   exit 0

@@ -244,7 +244,8 @@ class Coverage:
             data = json.loads(saved.read_text())
             if data.get("key") == key:
                 self.lines = {
-                    f: {int(n): set(t) for n, t in lines.items()} for f, lines in data["lines"].items()
+                    f: {int(n): set(t) for n, t in lines.items()}
+                    for f, lines in data["lines"].items()
                 }
                 return
         start = time.time()
@@ -302,7 +303,8 @@ class Coverage:
                 {
                     "key": key,
                     "lines": {
-                        f: {str(n): sorted(t) for n, t in ls.items()} for f, ls in self.lines.items()
+                        f: {str(n): sorted(t) for n, t in ls.items()}
+                        for f, ls in self.lines.items()
                     },
                 }
             )
@@ -427,7 +429,8 @@ class Worker:
                         killers = [f"{job[0]}: timeout"]
                     elif code is not None:
                         if code != 0:
-                            killers = failed_tests(job[0], (tmp / "out.txt").read_text(errors="replace"))
+                            output = (tmp / "out.txt").read_text(errors="replace")
+                            killers = failed_tests(job[0], output)
                     else:
                         continue
                     running.remove(entry)
@@ -491,12 +494,14 @@ def expand_targets(args) -> list[str]:
         out = run(["git", "diff", "--name-only", args.git, "--"], cwd=ROOT, check=True).stdout
         out += run(["git", "ls-files", "-o", "--exclude-standard"], cwd=ROOT, check=True).stdout
         for f in out.splitlines():
-            if f.split("/")[0] in args.folders and f.endswith(SOURCE_SUFFIXES) and (ROOT / f).exists():
+            wanted = f.split("/")[0] in args.folders and f.endswith(SOURCE_SUFFIXES)
+            if wanted and (ROOT / f).exists():
                 files.append(f)
     for t in args.targets:
         p = (Path.cwd() / t).resolve()
         if p.is_dir():
-            files += [str(f.relative_to(ROOT)) for f in sorted(p.rglob("*")) if f.suffix in SOURCE_SUFFIXES]
+            found = sorted(p.rglob("*"))
+            files += [str(f.relative_to(ROOT)) for f in found if f.suffix in SOURCE_SUFFIXES]
         elif p.is_file():
             files.append(str(p.relative_to(ROOT)))
         else:
@@ -523,7 +528,8 @@ def plant(files: list[str], all_constants: bool) -> list[tuple[str, mutants_ops.
     for f in files:
         text = (ROOT / f).read_text()
         for mid, m in mutants_ops.mutants_with_ids(f, text):
-            if not all_constants and m.operator.startswith("constant") and not first_constant(m, text):
+            constant = m.operator.startswith("constant")
+            if constant and not all_constants and not first_constant(m, text):
                 continue
             planted.append((mid, m, text))
     return planted
@@ -592,9 +598,8 @@ def report(results: list[Result], elapsed: float, killers: bool, known: dict[str
     for r in sorted(survivors, key=lambda r: (r.path, r.line)):
         reason = known.get(r.mid, "")
         note = "" if r.tests_run else " (no test runs this line)"
-        out.append(
-            f"| {r.path}:{r.line} | {md_escape(r.description)}{note} | {r.mid} | {md_escape(reason)} |"
-        )
+        what = md_escape(r.description) + note
+        out.append(f"| {r.path}:{r.line} | {what} | {r.mid} | {md_escape(reason)} |")
     if killers:
         caught = [r for r in results if r.status == "caught"]
         out.append("")
@@ -647,7 +652,7 @@ def record(path: Path, results: list[Result], commit: str) -> None:
     m = re.search(r"^## ", tail, re.M)
     if m:
         tail, rest = tail[: m.start()], tail[m.start() :]
-    explained = {k for k, v in read_known(path).items() if v != "not yet triaged"} if path.exists() else set()
+    explained = {k for k, v in read_known(path).items() if v != "not yet triaged"}
     ran = {r.path for r in results}
     files: dict[str, list[str]] = {}
     for line in tail.splitlines():
@@ -665,7 +670,8 @@ def record(path: Path, results: list[Result], commit: str) -> None:
     ]
     for f in sorted(files):
         lines.append(f"- `{f}`: " + " ".join(f"`{i}`" for i in files[f]))
-    path.write_text(head + "\n## Not yet triaged\n" + "\n".join(lines) + "\n" + ("\n" + rest if rest else ""))
+    rest = "\n" + rest if rest else ""
+    path.write_text(head + "\n## Not yet triaged\n" + "\n".join(lines) + "\n" + rest)
 
 
 STATUSES = ("caught", "survived", "uncompiled", "equivalent", "skipped")
@@ -682,10 +688,14 @@ def main(argv=None) -> int:
     ap.add_argument("--shards", type=int, default=2, help="test processes per worker")
     ap.add_argument("--build-jobs", type=int, default=4, help="compilers at once while preparing")
     ap.add_argument("--headers", action="store_true", help="plant faults in .h files too")
-    ap.add_argument("--all-constants", action="store_true", help="every constant +1, -1, 0 and doubled")
+    ap.add_argument(
+        "--all-constants", action="store_true", help="every constant +1, -1, 0 and doubled"
+    )
     ap.add_argument("--no-coverage", action="store_true", help="run every test of the programs")
     ap.add_argument("--list", action="store_true", help="list the mutants and stop")
-    ap.add_argument("--killers", action="store_true", help="list the caught mutants with their tests")
+    ap.add_argument(
+        "--killers", action="store_true", help="list the caught mutants with their tests"
+    )
     ap.add_argument("--known", type=Path, help="Markdown file of expected survivors (id, reason)")
     ap.add_argument(
         "--skip-known", action="store_true", help="do not run the survivors --known lists"
@@ -693,7 +703,9 @@ def main(argv=None) -> int:
     ap.add_argument("--budget", type=float, help="seconds after which no new mutant starts")
     ap.add_argument("--report", type=Path, help="also write the report here")
     ap.add_argument(
-        "--record", type=Path, help="after a full run: name its commit and its survivors in this file"
+        "--record",
+        type=Path,
+        help="after a full run: name its commit and its survivors in this file",
     )
     ap.add_argument("--json", type=Path, help="write every result here as JSON")
     ap.add_argument("--cache", type=Path, default=ROOT / "build-mutants", help="workspaces' folder")
@@ -777,7 +789,8 @@ def main(argv=None) -> int:
                     return
                 mid, m, text = queue.pop(0)
                 if args.budget and time.time() - start > args.budget:
-                    results.append(Result(mid, m.path, m.line, m.operator, m.description, "skipped"))
+                    r = Result(mid, m.path, m.line, m.operator, m.description, "skipped")
+                    results.append(r)
                     continue
             r = worker.run_mutant(mid, m, text)
             with lock:

@@ -317,10 +317,11 @@ def mutants(path: str, text: str) -> list[Mutant]:
             (prev.kind in OPERAND_END and prev.text not in NOT_OPERANDS)
             or prev.text in (")", "]")
         )
-        if tok.kind == "punct" and tok.text in COMPARISONS and _spaced(text, tok) and operand_before:
+        binary = tok.kind == "punct" and _spaced(text, tok) and operand_before
+        if binary and tok.text in COMPARISONS:
             for repl in COMPARISONS[tok.text]:
                 add(tok.start, tok.end, repl, "comparison", tok.line, context(i, repl))
-        elif tok.kind == "punct" and tok.text in ARITHMETIC and _spaced(text, tok) and operand_before:
+        elif binary and tok.text in ARITHMETIC:
             for repl in ARITHMETIC[tok.text]:
                 add(tok.start, tok.end, repl, "arithmetic", tok.line, context(i, repl))
         elif tok.kind == "num":

@@ -92,7 +92,8 @@ class Operators(unittest.TestCase):
         ]
         for literal, want in cases:
             with self.subTest(literal):
-                self.assertEqual(planted(f"x = {literal};", "constant"), [f"x = {w};" for w in want])
+                want = [f"x = {w};" for w in want]
+                self.assertEqual(planted(f"x = {literal};", "constant"), want)
 
     def test_booleans_are_negated(self):
         cases = [
@@ -188,7 +189,8 @@ class Tool(unittest.TestCase):
             mutants.ROOT = Path(d)
             try:
                 (Path(d) / "f.cpp").write_text(text)
-                few = [m.apply(text).split("\n")[m.line - 1] for _, m, _ in mutants.plant(["f.cpp"], False)]
+                few = mutants.plant(["f.cpp"], False)
+                few = [m.apply(text).split("\n")[m.line - 1] for _, m, _ in few]
                 every = mutants.plant(["f.cpp"], True)
             finally:
                 mutants.ROOT = old_root
@@ -233,9 +235,10 @@ class Tool(unittest.TestCase):
             self.assertIn("Last full run: `abc1234`\n", text)
             self.assertIn("- `a.cpp`: `1111111111`\n- `b.cpp`: `2222222222`\n", text)
             # Explained survivors leave the list; files outside the next run keep theirs.
-            path.write_text(text.replace("|---|---|---|---|\n",
-                                         "|---|---|---|---|\n| a.cpp:1 | x | 4444444444 | same code |\n"))
-            mutants.record(path, [result("a.cpp", "4444444444"), result("a.cpp", "5555555555")], "def5678")
+            row = "| a.cpp:1 | x | 4444444444 | same code |\n"
+            path.write_text(text.replace("|---|---|---|---|\n", "|---|---|---|---|\n" + row))
+            again = [result("a.cpp", "4444444444"), result("a.cpp", "5555555555")]
+            mutants.record(path, again, "def5678")
             text = path.read_text()
             self.assertIn("Last full run: `def5678`\n", text)
             self.assertIn("- `a.cpp`: `5555555555`\n- `b.cpp`: `2222222222`\n", text)
