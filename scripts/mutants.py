@@ -61,8 +61,24 @@ def log(*parts) -> None:
     print("mutants:", *parts, file=sys.stderr, flush=True)
 
 
-def run(cmd, **kw) -> subprocess.CompletedProcess:
-    return subprocess.run(cmd, text=True, capture_output=True, **kw)
+children: set[subprocess.Popen] = set()  # to end on SIGTERM
+children_lock = threading.Lock()
+
+
+def run(cmd, check=False, **kw) -> subprocess.CompletedProcess:
+    with subprocess.Popen(
+        cmd, text=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw
+    ) as p:
+        with children_lock:
+            children.add(p)
+        try:
+            out, err = p.communicate()
+        finally:
+            with children_lock:
+                children.discard(p)
+    if check and p.returncode:
+        raise subprocess.CalledProcessError(p.returncode, cmd, out, err)
+    return subprocess.CompletedProcess(cmd, p.returncode, out, err)
 
 
 # ---------------------------------------------------------------------------
@@ -106,10 +122,12 @@ class Workspace:
         self.src.mkdir(parents=True, exist_ok=True)
         self.tmp.mkdir(parents=True, exist_ok=True)
         sync_tree(self.src, files)
-        if not (self.build / "build.ninja").exists():
+        flags = self.path / "flags"
+        if not flags.exists() or flags.read_text() != repr(self.flags):
             r = run(["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja", *self.flags])
             if r.returncode:
                 raise SystemExit(f"mutants: cmake failed in {self.build}:\n{r.stdout}{r.stderr}")
+            flags.write_text(repr(self.flags))
         self.ninja(targets, check=True, jobs=jobs)
 
     def ninja(self, targets, check=False, jobs: int | None = None) -> subprocess.CompletedProcess:
@@ -311,6 +329,10 @@ class Coverage:
         )
         log(f"coverage of {len(jobs_list)} tests took {time.time() - start:.0f} s")
 
+    def file_tests(self, source: str) -> set[str]:
+        """The tests that run any line of a source."""
+        return set().union(set(), *self.lines.get(source, {}).values())
+
     def tests_for(self, source: str, first: int, last: int) -> set[str] | None:
         """The tests that run lines first..last of a source; None when none of
         those lines holds code (then every test counts)."""
@@ -335,6 +357,7 @@ class Result:
     status: str  # caught, survived, uncompiled, equivalent, skipped
     killers: list[str] = dataclasses.field(default_factory=list)
     seconds: float = 0.0
+    build_seconds: float = 0.0
     tests_run: int = 0
 
 
@@ -359,7 +382,7 @@ class Worker:
                 res.status = "equivalent"
                 return res
             last = m.line + original.count("\n", m.start, m.end)
-            selected = self.ctx.select(m.path, m.line, last)
+            selected = self.ctx.select(m, last)
             if not selected:
                 res.status = "survived"
                 res.killers = []
@@ -370,6 +393,7 @@ class Worker:
                 res.status = "uncompiled"
                 return res
             res.tests_run = sum(len(t) for t in selected.values())
+            res.build_seconds = time.time() - start
             killers = self.run_tests(selected, f"tests/{m.path.split('/')[0]}_tests")
             if killers:
                 res.status = "caught"
@@ -474,9 +498,17 @@ class Context:
         self.shards = shards
         self.programs_of = programs_of
 
-    def select(self, source: str, first: int, last: int) -> dict[str, list[str]]:
-        """The tests to run for a change of these lines, cheapest first, by program."""
-        covering = self.coverage.tests_for(source, first, last) if self.coverage else None
+    def select(self, m: mutants_ops.Mutant, last: int) -> dict[str, list[str]]:
+        """The tests to run for a change of these lines, cheapest first, by
+        program: those that run the lines; when the lines hold no code, those
+        that run any line of the file if the change can act only there (in a
+        function, or a constant's definition), else every test."""
+        covering = None
+        if self.coverage:
+            covering = self.coverage.tests_for(m.path, m.line, last)
+            if covering is None and m.scope != "global":
+                covering = self.coverage.file_tests(m.path)
+        source = m.path
         selected: dict[str, list[str]] = {}
         for program in self.programs_of[source]:
             names = list(self.times[program])
@@ -733,18 +765,24 @@ def main(argv=None) -> int:
 
     def on_term(signum, frame):
         stop_event.set()
+        with children_lock:
+            for p in children:
+                p.terminate()
         raise KeyboardInterrupt
 
     signal.signal(signal.SIGTERM, on_term)
 
     # Workspaces: the workers' copies, and one with gcov counters.
-    release = ["-DCMAKE_BUILD_TYPE=Release", "-DQUENDA_BENCH=OFF"]
+    # Tests are listed when ctest runs, not after every link of a mutant.
+    discovery = "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"
+    release = ["-DCMAKE_BUILD_TYPE=Release", "-DQUENDA_BENCH=OFF", discovery]
     coverage_flags = [
         "-DCMAKE_BUILD_TYPE=Debug",
         "-DQUENDA_BENCH=OFF",
         "-DCMAKE_CXX_FLAGS_DEBUG=-O0 --coverage",
         "-DCMAKE_C_FLAGS_DEBUG=-O0 --coverage",
         "-DCMAKE_EXE_LINKER_FLAGS=--coverage",
+        discovery,
     ]
     tree = tree_files()
     commit = run(["git", "rev-parse", "--short=12", "HEAD"], cwd=ROOT, check=True).stdout.strip()
@@ -792,7 +830,10 @@ def main(argv=None) -> int:
                     r = Result(mid, m.path, m.line, m.operator, m.description, "skipped")
                     results.append(r)
                     continue
-            r = worker.run_mutant(mid, m, text)
+            try:
+                r = worker.run_mutant(mid, m, text)
+            except KeyboardInterrupt:
+                return
             with lock:
                 results.append(r)
                 done = len(results)

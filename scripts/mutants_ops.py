@@ -65,6 +65,10 @@ class Mutant:
     replacement: str
     operator: str  # short name of the operator
     description: str  # what was changed, as `before` -> `after`
+    # Where the change stands: "function" (in a function body), "constant" (a
+    # constant's definition outside functions, seen only by its own file) or
+    # "global" (anything else outside functions).
+    scope: str = "function"
 
     def apply(self, text: str) -> str:
         return text[: self.start] + self.replacement + text[self.end :]
@@ -291,9 +295,12 @@ def mutants(path: str, text: str) -> list[Mutant]:
     skip = skipped_lines(text)
     found: list[Mutant] = []
 
+    lines = text.split("\n")
+    where = ["function"]
+
     def add(start: int, end: int, replacement: str, op: str, line: int, desc: str) -> None:
         if line not in skip:
-            found.append(Mutant(path, line, start, end, replacement, op, desc))
+            found.append(Mutant(path, line, start, end, replacement, op, desc, where[0]))
 
     def context(tok_index: int, replacement: str) -> str:
         """The changed token within its line, before and after."""
@@ -312,6 +319,12 @@ def mutants(path: str, text: str) -> list[Mutant]:
         return f"`{left}{tok.text}{right}` → `{left}{replacement}{right}`"
 
     for i, tok in enumerate(tokens):
+        if in_code[i]:
+            where[0] = "function"
+        elif re.search(r"\bconst(expr)?\b", lines[tok.line - 1]) and "extern" not in lines[tok.line - 1]:
+            where[0] = "constant"
+        else:
+            where[0] = "global"
         prev = tokens[i - 1] if i > 0 else None
         operand_before = prev is not None and (
             (prev.kind in OPERAND_END and prev.text not in NOT_OPERANDS)
