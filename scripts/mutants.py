@@ -335,7 +335,7 @@ class Coverage:
 
     def tests_for(self, source: str, first: int, last: int) -> set[str] | None:
         """The tests that run lines first..last of a source; None when none of
-        those lines holds code (then every test counts)."""
+        those lines holds code."""
         lines = self.lines.get(source, {})
         known = [lines[n] for n in range(first, last + 1) if n in lines]
         if not known:
@@ -441,7 +441,8 @@ class Worker:
                             stderr=subprocess.STDOUT,
                             start_new_session=True,
                         )
-                    deadline = time.time() + 10 + 4 * expected
+                    # Generous: a loaded machine must not pass for a hang.
+                    deadline = time.time() + 30 + 8 * expected
                     running.append((p, job, deadline, tmp))
                 time.sleep(0.02)
                 for entry in list(running):
@@ -818,6 +819,8 @@ def main(argv=None) -> int:
     results: list[Result] = []
     lock = threading.Lock()
     queue = list(planted)
+    progress = args.cache / "progress.jsonl"  # every result as it comes, for a look while it runs
+    progress.write_text("")
     run_start = time.time()
 
     def work(worker: Worker) -> None:
@@ -836,6 +839,8 @@ def main(argv=None) -> int:
                 return
             with lock:
                 results.append(r)
+                with open(progress, "a") as fh:
+                    fh.write(json.dumps(dataclasses.asdict(r)) + "\n")
                 done = len(results)
                 if done % 25 == 0 or done == len(planted):
                     rate = (time.time() - run_start) / done
