@@ -65,9 +65,10 @@ class Mutant:
     replacement: str
     operator: str  # short name of the operator
     description: str  # what was changed, as `before` -> `after`
-    # Where the change stands: "function" (in a function body), "constant" (a
-    # constant's definition outside functions, seen only by its own file) or
-    # "global" (anything else outside functions).
+    # Where the change stands: "function" (in a function body), "constant"
+    # (outside functions but seen by its own source file alone: a constant's
+    # definition, a type of the file) or "global" (anything else outside
+    # functions, and all of a header outside functions).
     scope: str = "function"
 
     def apply(self, text: str) -> str:
@@ -196,14 +197,22 @@ def _shorten(text: str, limit: int = 60) -> str:
     return text if len(text) <= limit else text[: limit - 3] + "..."
 
 
-def _code_blocks(tokens: list[Token]) -> list[bool]:
-    """For each token, whether it stands inside a function body (where statements are)."""
+def _code_blocks(tokens: list[Token]) -> tuple[list[bool], list[bool]]:
+    """For each token, whether it stands inside a function body (where
+    statements are), and whether inside the body of a class, struct, union
+    or enum."""
     inside = [False] * len(tokens)
+    in_type = [False] * len(tokens)
     stack: list[bool] = []  # per open brace: does it hold statements?
+    types: list[bool] = []  # per open brace: is it a type's body?
     for i, tok in enumerate(tokens):
         in_code = bool(stack) and stack[-1]
         inside[i] = in_code
+        # In a type's body, or in braces within a function (an enum, a table).
+        in_type[i] = any(types) or (any(stack) and not in_code)
         if tok.text == "{":
+            head = {t.text for t in tokens[_declaration_start(tokens, i) : i]}
+            types.append(not in_code and bool(head & {"class", "struct", "union", "enum"}))
             prev = tokens[i - 1].text if i > 0 else ""
             prev2 = tokens[i - 2].text if i > 1 else ""
             if in_code:
@@ -215,7 +224,8 @@ def _code_blocks(tokens: list[Token]) -> list[bool]:
             stack.append(statements)
         elif tok.text == "}" and stack:
             stack.pop()
-    return inside
+            types.pop()
+    return inside, in_type
 
 
 def _number_variants(literal: str) -> list[tuple[str, str]]:
@@ -291,7 +301,8 @@ PLAIN_RETURNS = {"0", "false", "nullptr", "{}", "0.0", "0.0f"}
 def mutants(path: str, text: str) -> list[Mutant]:
     """Every fault the operators plant in one source text, in text order."""
     tokens = tokenize(text)
-    in_code = _code_blocks(tokens)
+    in_code, in_type = _code_blocks(tokens)
+    header = path.endswith(".h")
     skip = skipped_lines(text)
     found: list[Mutant] = []
 
@@ -321,10 +332,12 @@ def mutants(path: str, text: str) -> list[Mutant]:
     for i, tok in enumerate(tokens):
         if in_code[i]:
             where[0] = "function"
-        elif re.search(r"\bconst(expr)?\b", lines[tok.line - 1]) and "extern" not in lines[tok.line - 1]:
+        elif in_type[i] and not header:  # a type of this file alone
             where[0] = "constant"
         else:
-            where[0] = "global"
+            head = {t.text for t in tokens[_declaration_start(tokens, i) : i + 1]}
+            constant = head & {"const", "constexpr"} and "extern" not in head and not header
+            where[0] = "constant" if constant else "global"
         prev = tokens[i - 1] if i > 0 else None
         operand_before = prev is not None and (
             (prev.kind in OPERAND_END and prev.text not in NOT_OPERANDS)
@@ -352,6 +365,22 @@ def mutants(path: str, text: str) -> list[Mutant]:
         if in_code[i] and _statement_start(tokens, i):
             _call_statement(tokens, i, text, add)
     return found
+
+
+def _declaration_start(tokens: list[Token], i: int) -> int:
+    """Index of the first token of the declaration that holds tokens[i],
+    outside functions: after the last `;` or opening brace that is not an
+    initialiser's."""
+    initialiser_open = ("=", ",", "{", "(", "[", "]", "return")
+    j = i - 1
+    while j >= 0:
+        t = tokens[j].text
+        if t == ";":
+            break
+        if t == "{" and (j == 0 or tokens[j - 1].text not in initialiser_open):
+            break
+        j -= 1
+    return j + 1
 
 
 def _branch(tokens, i, text, add) -> None:

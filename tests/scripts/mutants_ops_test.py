@@ -152,6 +152,28 @@ class Operators(unittest.TestCase):
             with self.subTest(body):
                 self.assertEqual(planted(body, "return"), want)
 
+    def test_scope_says_who_can_see_a_change(self):
+        # Which tests a mutant needs: those of its file ("function", "constant")
+        # or every test ("global").
+        cases = [
+            ("f.cpp", "constexpr int kA = 3;", ["constant"]),
+            ("f.cpp", "int G = 3;", ["global"]),
+            ("f.cpp", "extern const int kE = 3;", ["global"]),
+            ("f.cpp", "int G = 3;\nconstexpr int kT[] = {\n    1,\n    2};",
+             ["global", "constant", "constant"]),
+            ("f.cpp", "constexpr R kT[] = {{1},\n  {2}};\nint G = 3;",
+             ["constant", "constant", "global"]),
+            ("f.cpp", "namespace {\nstruct S {\n  int a = 0;\n};\n}  // namespace\nint G = 1;",
+             ["constant", "global"]),
+            ("f.cpp", "void F() const {\n  x = 1;\n}\nint G = 2;", ["function", "global"]),
+            ("f.cpp", "void F() {\n  enum { kA = 1 };\n  x = 2;\n}", ["constant", "function"]),
+            ("f.h", "constexpr int kA = 3;\nstruct S {\n  int a = 0;\n};", ["global", "global"]),
+        ]
+        for path, text, want in cases:
+            with self.subTest(text):
+                found = [m for m in mutants_ops.mutants(path, text) if m.operator == "constant +1"]
+                self.assertEqual([m.scope for m in found], want)
+
     def test_declarations_outside_functions_are_not_calls(self):
         text = "void Foo();\nclass A {\n  A(int);\n  void B() { C(); }\n};\nint x = F(1);\n"
         calls = [m for m in mutants_ops.mutants("f.h", text) if m.operator == "call deleted"]
