@@ -37,6 +37,7 @@ import hashlib
 import json
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -621,7 +622,9 @@ def report(results: list[Result], elapsed: float, killers: bool, known: dict[str
             f"{count['uncompiled']} | {count['equivalent']} | {count['skipped']} |"
         )
     out.append("")
-    out.append(f"Run time: {elapsed:.0f} s.")
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = usage.ru_utime + usage.ru_stime
+    out.append(f"Run time: {elapsed:.0f} s; processor time of the builds and tests: {cpu:.0f} s.")
     survivors = [r for r in results if r.status == "survived"]
     out.append("")
     out.append(f"### Survivors ({len(survivors)})")
