@@ -762,7 +762,6 @@ def main(argv=None) -> int:
         return 0
     if not planted:
         log("nothing to plant")
-        print("0 passed, 0 failed")
         return 0
     log(f"{len(planted)} mutants in {len(files)} files")
     start = time.time()
@@ -884,7 +883,9 @@ def main(argv=None) -> int:
         skipped = sum(1 for r in results if r.status == "skipped")
         if skipped:
             log(f"{skipped} mutants not run within the budget")
-        print(f"mutants: {len(results) - len(new)} passed, {len(new)} failed")
+        # Passed: caught, did not compile, same code, or a listed survivor.
+        passed = len(results) - len(new) - skipped
+        print(f"mutants: {passed} passed, {len(new)} failed, {skipped} skipped")
         return 1 if new else 0
     return 0
 
