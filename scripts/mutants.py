@@ -3,7 +3,7 @@
 the ones that no test notices.
 
     scripts/mutants.py [options] TARGET...     files or folders
-    scripts/mutants.py [options] --git REV     files changed since REV
+    scripts/mutants.py [options] --git REV     files changed since REV (or in A..B)
     scripts/mutants.py --list TARGET...        the faults, without running
 
 A fault (a mutant) is a flipped comparison, a swapped arithmetic operator, a
@@ -718,7 +718,9 @@ def main(argv=None) -> int:
         description=__doc__.split("\n\n")[0], formatter_class=argparse.RawDescriptionHelpFormatter
     )
     ap.add_argument("targets", nargs="*", help="source files or folders")
-    ap.add_argument("--git", metavar="REV", help="also the sources changed since REV (a commit)")
+    ap.add_argument(
+        "--git", metavar="REV", help="also the sources changed since the commit REV, or in a range A..B"
+    )
     ap.add_argument("--folders", nargs="+", default=list(FOLDERS), help="folders --git looks in")
     ap.add_argument("-j", "--jobs", type=int, default=4, help="workers, each with its own tree")
     ap.add_argument("--shards", type=int, default=2, help="test processes per worker")
