@@ -75,6 +75,12 @@ class Mutant:
         return text[: self.start] + self.replacement + text[self.end :]
 
 
+def _comment_end(text: str, i: int) -> int:
+    """Offset just past the block comment that starts at i."""
+    close = text.find("*/", i + 2)
+    return len(text) if close < 0 else close + 2
+
+
 def tokenize(text: str) -> list[Token]:
     """Tokens of C++ source, without comments and preprocessor lines."""
     tokens: list[Token] = []
@@ -98,8 +104,7 @@ def tokenize(text: str) -> list[Token]:
                 elif text.startswith("//", i):
                     break
                 elif text.startswith("/*", i):
-                    close = text.find("*/", i + 2)
-                    close = n if close < 0 else close + 2
+                    close = _comment_end(text, i)
                     line += text.count("\n", i, close)
                     i = close
                     continue
@@ -111,8 +116,7 @@ def tokenize(text: str) -> list[Token]:
                 i += 1
             continue
         if text.startswith("/*", i):
-            close = text.find("*/", i + 2)
-            close = n if close < 0 else close + 2
+            close = _comment_end(text, i)
             line += text.count("\n", i, close)
             i = close
             continue
