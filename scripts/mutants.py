@@ -561,6 +561,9 @@ def plant(files: list[str], all_constants: bool) -> list[tuple[str, mutants_ops.
     planted = []
     for f in files:
         text = (ROOT / f).read_text()
+        for line, reason in mutants_ops.skipped_lines(text).items():
+            if not reason:
+                log(f"warning: {f}:{line}: a line left alone must say why")
         for mid, m in mutants_ops.mutants_with_ids(f, text):
             constant = m.operator.startswith("constant")
             if constant and not all_constants and not first_constant(m, text):
