@@ -595,7 +595,7 @@ def read_known(path: Path) -> dict[str, str]:
     for line in path.read_text().splitlines():
         if line.startswith("#"):
             untriaged = line.strip("# ").lower() == "not yet triaged"
-        if untriaged and line.startswith("- "):
+        if untriaged:
             for mid in re.findall(r"`([0-9a-f]{10})`", line):
                 known[mid] = "not yet triaged"
             continue
@@ -694,10 +694,16 @@ def record(path: Path, results: list[Result], commit: str) -> None:
     explained = {k for k, v in read_known(path).items() if v != "not yet triaged"}
     ran = {r.path for r in results}
     files: dict[str, list[str]] = {}
+    current = None  # a file's entry runs on over the lines below its own
     for line in tail.splitlines():
-        m = re.match(r"- `([^`]+)`: (.*)$", line)
-        if m and m.group(1) not in ran:
-            files[m.group(1)] = re.findall(r"`([0-9a-f]{10})`", m.group(2))
+        m = re.match(r"- `([^`]+)`:(.*)$", line)
+        if m:
+            current = m.group(1) if m.group(1) not in ran else None
+            if current:
+                files[current] = []
+            line = m.group(2)
+        if current:
+            files[current] += re.findall(r"`([0-9a-f]{10})`", line)
     for r in sorted(results, key=lambda r: (r.path, r.line)):
         if r.status == "survived" and r.mid not in explained:
             files.setdefault(r.path, []).append(r.mid)
@@ -708,7 +714,9 @@ def record(path: Path, results: list[Result], commit: str) -> None:
         "",
     ]
     for f in sorted(files):
-        lines.append(f"- `{f}`: " + " ".join(f"`{i}`" for i in files[f]))
+        lines.append(f"- `{f}`:")
+        ids = [f"`{i}`" for i in files[f]]
+        lines += ["  " + " ".join(ids[k : k + 7]) for k in range(0, len(ids), 7)]
     rest = "\n" + rest if rest else ""
     path.write_text(head + "\n## Not yet triaged\n" + "\n".join(lines) + "\n" + rest)
 

@@ -228,7 +228,7 @@ class Tool(unittest.TestCase):
                 "| a.cpp:3 | `x` → `y` | 0123456789 | below one pixel |\n"
                 "| a.cpp:4 | `x` → `z` | abcdefabcd |  |\n"
                 "| a.cpp:5 | `a \\| b` → `c` | `fedcba9876` | same code |\n"
-                "\n## Not yet triaged\n\n- `a.cpp`: `1111111111` `2222222222`\n"
+                "\n## Not yet triaged\n\n- `a.cpp`:\n  `1111111111`\n  `2222222222`\n"
                 "\n## Notes\n\n- `3333333333`\n"
             )
             self.assertEqual(
@@ -255,7 +255,7 @@ class Tool(unittest.TestCase):
             )
             text = path.read_text()
             self.assertIn("Last full run: `abc1234`\n", text)
-            self.assertIn("- `a.cpp`: `1111111111`\n- `b.cpp`: `2222222222`\n", text)
+            self.assertIn("- `a.cpp`:\n  `1111111111`\n- `b.cpp`:\n  `2222222222`\n", text)
             # Explained survivors leave the list; files outside the next run keep theirs.
             row = "| a.cpp:1 | x | 4444444444 | same code |\n"
             path.write_text(text.replace("|---|---|---|---|\n", "|---|---|---|---|\n" + row))
@@ -263,8 +263,16 @@ class Tool(unittest.TestCase):
             mutants.record(path, again, "def5678")
             text = path.read_text()
             self.assertIn("Last full run: `def5678`\n", text)
-            self.assertIn("- `a.cpp`: `5555555555`\n- `b.cpp`: `2222222222`\n", text)
+            self.assertIn("- `a.cpp`:\n  `5555555555`\n- `b.cpp`:\n  `2222222222`\n", text)
             self.assertEqual(mutants.read_known(path)["4444444444"], "same code")
+            # A long entry wraps over several lines and is kept whole.
+            many = [result("c.cpp", f"666666666{k}") for k in range(9)]
+            mutants.record(path, many, "0a1b2c3")
+            mutants.record(path, [result("a.cpp", "5555555555")], "0a1b2c3")
+            known = mutants.read_known(path)
+            self.assertEqual(sorted(k for k in known if k.startswith("6")),
+                             [f"666666666{k}" for k in range(9)])
+            self.assertIn("`6666666666`\n  `6666666667`", path.read_text())
 
     def test_failing_tests_are_named_from_the_output(self):
         output = (
