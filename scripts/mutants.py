@@ -730,7 +730,9 @@ def main(argv=None) -> int:
     )
     ap.add_argument("targets", nargs="*", help="source files or folders")
     ap.add_argument(
-        "--git", metavar="REV", help="also the sources changed since the commit REV, or in a range A..B"
+        "--git",
+        metavar="REV",
+        help="also the sources changed since the commit REV, or in a range A..B",
     )
     ap.add_argument("--folders", nargs="+", default=list(FOLDERS), help="folders --git looks in")
     ap.add_argument("-j", "--jobs", type=int, default=4, help="workers, each with its own tree")
