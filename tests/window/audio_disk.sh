@@ -23,7 +23,6 @@ timeout 100 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   export SDL_DISKAUDIOFILE="$GAMEDIR/title.raw"
   "$EXE" & pid=$!
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
-  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
   wait_for 30 logo_shown || fail "the title did not appear"
   sleep 3                       # the title music plays
   "$WMCLOSE" "$id"

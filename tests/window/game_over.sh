@@ -18,9 +18,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   lpixel() { pixel "$id" $(( 2 * $1 + 1 )) $(( 2 * $2 + 1 )); }
   lit() { [ "$(brightness "$(lpixel "$1" "$2")")" -gt 700 ]; }
   sky() { lpixel 256 20; }
-  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
-  stage_shown() { [ "$(sky)" != 000000 ]; }
-  title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
   # The white strokes of "GAME OVER" where its panel comes to rest (the top
   # of the G, the bar of the A, the sides of the M and of the O, the E), and the
   # hole of the G, which is not white.

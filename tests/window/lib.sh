@@ -67,6 +67,14 @@ wait_for() {
   return 1
 }
 
+# What the game's window $id (at the window scale 2) shows: the sky at the
+# top of a stage, the title's logo, a stage, the title. A script may define
+# its own sky after sourcing this file; the others then read that one.
+sky() { pixel "$id" 512 40; }
+logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
+stage_shown() { [ "$(sky)" != 000000 ]; }
+title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
+
 # brightness of an RRGGBB colour: r + g + b
 brightness() {
   local c=$1

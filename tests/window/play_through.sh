@@ -15,10 +15,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$EXE" & pid=$!
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
   xdotool windowfocus "$id"
-  sky() { pixel "$id" 512 40; }
-  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
-  stage_shown() { [ "$(sky)" != 000000 ]; }
-  title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
 
   wait_for 30 logo_shown || fail "the title did not appear"
   sleep 1                       # the menu takes input once it has faded in

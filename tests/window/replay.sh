@@ -20,10 +20,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$EXE" --replay "$GOLDEN" > replay.out & pid=$!
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
   xdotool windowfocus "$id"
-  sky() { pixel "$id" 512 40; }
-  logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
-  stage_shown() { [ "$(sky)" != 000000 ]; }
-  title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
   # The replayed game starts at once, without the title.
   wait_for 30 stage_shown || fail "the replayed stage did not appear"
   # The seconds of the timer stand still while the replay is paused, and go on
