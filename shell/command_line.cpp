@@ -69,10 +69,7 @@ constexpr OptionSpec kOptions[] = {
      TakeWindowScale},
     {"fullscreen", nullptr, "play full screen, this time only", TakeFullScreen},
     {"replay", "FILE", "play the recorded game FILE in the window", TakeReplay},
-    {"verify", "FILE",
-     "play the recorded game FILE headless and check that it plays as recorded (exit 0 when it "
-     "does)",
-     TakeVerify},
+    {"verify", "FILE", "check that the recorded game FILE plays as recorded", TakeVerify},
     {"help", nullptr, "show this help and exit", TakeHelp},
     {"version", nullptr, "show the version and exit", TakeVersion},
 };
@@ -158,7 +155,7 @@ std::string HelpText() {
       "folder, else the installed one (../share/quenda-vox/Data_b/ from the program's\n"
       "folder). Settings and records are kept in savedata.sav: in ./Data_b/ when the\n"
       "game runs from it, else in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/\n"
-      "by default).\n";
+      "by default), the recorded games in replays/ beside it.\n";
   return text;
 }
 
