@@ -1,12 +1,11 @@
 // Files opened for reading, by handle.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat {
 namespace {
@@ -57,11 +56,7 @@ int32_t OpenFileForRead(const char16_t* path) {
   return path ? OpenFileForRead(plat::Utf8(path).c_str()) : 0;
 }
 
-int64_t FileSizeOf(const char* utf8Path) {
-  struct stat st;
-  if (!utf8Path || stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
+int64_t FileSizeOf(const char* utf8Path) { return utf8Path ? os::RegularFileSize(utf8Path) : -1; }
 
 int64_t FileSizeOf(const char16_t* path) {
   return path ? FileSizeOf(plat::Utf8(path).c_str()) : -1;

@@ -24,6 +24,31 @@ std::string OutputDir() {
   return dir;
 }
 
+std::filesystem::path MakeTempFolder(const std::string& prefix) {
+  static int serial = 0;
+  for (;;) {
+    const fs::path dir = fs::temp_directory_path() /
+                         (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(dir)) return dir;
+  }
+}
+
+void LinkFile(const fs::path& target, const fs::path& link) {
+#ifdef _WIN32
+  fs::copy_file(target, link);
+#else
+  fs::create_symlink(target, link);
+#endif
+}
+
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
 Game::Game(const Options& options) {
   char cwd[4096];
   oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
@@ -36,7 +61,7 @@ Game::Game(const Options& options) {
   else
     fs::create_directories(dir_);
   if (options.dataFolder && options.withData) {
-    const fs::path data = QUENDA_DATA_DIR;
+    const fs::path data = options.dataSource.empty() ? QUENDA_DATA_DIR : options.dataSource;
     // Folders are copied as folders of links, so that a test can leave out
     // single files; the save file is never shared.
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
@@ -51,7 +76,7 @@ Game::Game(const Options& options) {
         fs::create_directories(target);
       } else {
         fs::create_directories(target.parent_path());
-        fs::create_symlink(entry.path(), target);
+        LinkFile(entry.path(), target);
       }
     }
   }

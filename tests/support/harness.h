@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ struct Options {
   bool dataFolder = true;
   // Link the generated data folder's contents into the working folder.
   bool withData = true;
+  // The data folder to link (empty: the one the build generated).
+  std::string dataSource;
   // Entries of the data folder to leave out (e.g. "bgm/title.ogg", "map").
   std::vector<std::string> omit;
   // Bytes of a save file to put in place before start-up (none when empty).
@@ -110,5 +113,13 @@ class Game {
 
 // Where tests put pictures for people to look at.
 std::string OutputDir();
+
+// A new empty folder, prefix-<unique>, under the system's temporary folder.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
+// Puts the file `target` at `link`: a symbolic link where the system makes
+// them for everyone, a copy on Windows.
+void LinkFile(const std::filesystem::path& target, const std::filesystem::path& link);
+// Sets (overwrites) an environment variable of this process.
+void SetEnvironment(const char* name, const char* value);
 
 }  // namespace harness

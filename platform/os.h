@@ -1,0 +1,66 @@
+// The operating system beneath the platform layer: the few calls that differ
+// between POSIX systems and Windows, answered once each in os_posix.cpp and
+// os_windows.cpp (the build compiles one of the two). Paths are UTF-8 on every
+// system. The shell's save file uses the file calls too: it goes straight to
+// the system's files, not through the platform's file handles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace os {
+
+// ---- clock and sleep ----
+
+// A monotonic clock in microseconds; only differences of readings mean anything.
+int64_t MonotonicMicroseconds();
+// Sleeps at least us microseconds (wake-ups come late, never early).
+void SleepMicroseconds(int64_t us);
+
+// ---- folders ----
+
+// Makes the folder the working folder: 0, or -1 when it cannot be entered.
+int ChangeFolder(const char* path);
+// The working folder, or "" when it cannot be told.
+std::string CurrentFolder();
+
+// ---- files read and written through the C library ----
+
+// std::fopen with a UTF-8 path; mode is one of "rb" and "wb" (always binary).
+std::FILE* OpenFile(const char* path, const char* mode);
+// The size of the open file when it is a regular file, else -1.
+int64_t RegularFileSize(std::FILE* f);
+// The size of the named file when it is a regular file, else -1.
+int64_t RegularFileSize(const char* path);
+
+// ---- files by descriptor, for writing a file whole ----
+// Failures return -1 (or false) with errno set, as the POSIX calls do.
+
+// Creates or truncates the file for writing, in binary: a descriptor or -1.
+int CreateForWrite(const char* path);
+// Opens an existing file for reading, in binary: a descriptor or -1.
+int OpenForRead(const char* path);
+// One write or read of up to n bytes: the count, or -1.
+int64_t WriteSome(int fd, const void* data, size_t n);
+int64_t ReadSome(int fd, void* data, size_t n);
+// The file's data on the disk.
+bool SyncFile(int fd);
+bool CloseFile(int fd);
+// Moves `from` onto `to` in one step, replacing an existing `to`.
+bool MoveOnto(const char* from, const char* to);
+bool RemoveFile(const char* path);
+// The folder's entries on the disk (after a MoveOnto inside it), where the
+// system needs that; failures are not reported.
+void SyncFolder(const char* path);
+
+// ---- the single-copy lock ----
+
+// Takes the lock named `name` (letters, digits, '-', '_' and '.') for this
+// user: a token >= 0, or -1 when another running process holds it or it cannot
+// be made. The system drops the lock when the process ends, however it ends.
+int64_t AcquireSingleCopyLock(const std::string& name);
+void ReleaseSingleCopyLock(int64_t token);
+
+}  // namespace os

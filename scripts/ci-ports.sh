@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The ports in continuous integration, after the native tests (it compares
+# with the native build in build/, which scripts/test.sh leaves):
+#
+#   scripts/ci-ports.sh
+#
+# ARM64 Linux (build-arm64/, run under qemu-aarch64): the platform tests
+# (every renderer level the processor has), the shell and map tests, whole
+# headless games, the digest of a scripted game and BM_StageFrame.
+# 64-bit Windows (build-win64/, run under Wine): the static third-party
+# libraries (built once into the build folder), every headless test program,
+# the digest, the real window on Xvfb (tests of the zip's own .exe), and the
+# zip. The digests of the scripted game (screens, state and save file bytes)
+# must be the same on all three. Installs what it needs (scripts/ports-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+scripts/ports-deps.sh
+qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+export WINEDEBUG=-all WINEPREFIX=$root/build-win64/wine-prefix
+wine=(/usr/lib/wine/wine64)
+timed() {  # label, command...: runs it and says how long it took
+  local label=$1 t=$SECONDS
+  shift
+  "$@"
+  echo "ci-ports: $label took $((SECONDS - t))s"
+}
+
+# A test program under an emulator with a gtest filter: prints gtest's
+# summary and its time.
+run_tests() {  # label, filter, command...
+  local label=$1 filter=$2 t=$SECONDS log
+  shift 2
+  log=$(mktemp)
+  if ! "$@" --gtest_brief=1 --gtest_filter="$filter" >"$log" 2>&1; then
+    grep -E '^\[  FAILED  \]|Failure|^unknown file' "$log" | head -n 40 >&2
+    echo "ci-ports: $label FAILED" >&2
+    exit 1
+  fi
+  echo "ci-ports: $label: $(grep -E '^\[  PASSED  \]' "$log" | tail -n 1) in $((SECONDS - t))s"
+  rm -f "$log"
+}
+
+# ---- ARM64 Linux ----
+start=$SECONDS
+timed "arm64 configure" cmake -S . -B build-arm64 -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests shell_tests \
+  map_tests actors_tests quenda-digest quenda-bench >/dev/null
+arm=$root/build-arm64
+cd "$arm"
+# The libvorbis check decodes a damaged file in a child process with a 10 s
+# alarm, too short under emulation (it runs natively and under Wine). The
+# kill-during-save tests time their kills for the native speed.
+run_tests "arm64 platform" "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes" \
+  "${qemu[@]}" tests/platform_tests &
+p1=$!
+run_tests "arm64 shell" "-SaveKill*" "${qemu[@]}" tests/shell_tests &
+p2=$!
+wait $p1
+wait $p2
+run_tests "arm64 map" "*" "${qemu[@]}" tests/map_tests &
+p1=$!
+run_tests "arm64 whole games" "WholeGame*" "${qemu[@]}" tests/actors_tests &
+p2=$!
+wait $p1
+wait $p2
+echo "ci-ports: arm64 BM_StageFrame under qemu (a sanity check, not a speed):"
+"${qemu[@]}" bench/quenda-bench --benchmark_filter='BM_StageFrame/level:[01]$' \
+  --benchmark_min_time=0.2 2>/dev/null | grep BM_StageFrame
+cd "$root"
+echo "ci-ports: arm64 took $((SECONDS - start))s"
+
+# ---- 64-bit Windows ----
+start=$SECONDS
+timed "win64 third-party libraries" env QUENDA_JOBS="$jobs" scripts/build-windows-deps.sh build-win64
+timed "win64 configure" cmake -S . -B build-win64 -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQUENDA_BENCH=OFF >/dev/null
+timed "win64 build" cmake --build build-win64 -j "$jobs" >/dev/null
+win=$root/build-win64
+cd "$win"
+for t in platform shell map screens actors; do
+  run_tests "win64 $t" "*" "${wine[@]}" "tests/${t}_tests.exe"
+done
+cd "$root"
+timed "win64 zip" scripts/package-windows.sh build-win64 >/dev/null
+echo "ci-ports: the zip: $(stat -c %s build-win64/quenda-vox-windows.zip) bytes"
+timed "win64 window" scripts/wine-window.sh build-win64 build-win64/quenda-vox-windows.zip
+echo "ci-ports: win64 took $((SECONDS - start))s"
+
+# ---- the same game everywhere ----
+# One data folder for all three (the generator's Ogg files differ a little
+# between systems); "sound" is the mixed output, printed but not compared:
+# libvorbis decodes in floating point, which each system's compiler and
+# maths library round a little differently.
+data=$root/build/Data_b
+"$root/build/tests/quenda-digest" 600 "$data" >build/digest-x86_64.txt
+"${qemu[@]}" build-arm64/tests/quenda-digest 600 "$data" >build-arm64/digest-arm64.txt
+"${wine[@]}" build-win64/tests/quenda-digest.exe 600 "Z:$data" | tr -d '\r' >build-win64/digest-win64.txt
+echo "ci-ports: digests of 600 scripted frames of stage 1 (x86-64, ARM64, Windows):"
+paste build/digest-x86_64.txt build-arm64/digest-arm64.txt build-win64/digest-win64.txt |
+  awk -F'\t' '{split($1, a, " "); split($2, b, " "); split($3, c, " ");
+               v = a[2]; if (length(v) > 24) v = substr(v, 1, 24) "...";
+               printf "  %-7s %-27s %s\n", a[1], v,
+                      a[1] == "sound" ? "not compared: " b[2] " " c[2] :
+                      (a[2] == b[2] && a[2] == c[2]) ? "same on all three" : "DIFFERENT: " b[2] " " c[2]}'
+for key in screen state save; do
+  x=$(grep "^$key " build/digest-x86_64.txt)
+  if [ "$x" != "$(grep "^$key " build-arm64/digest-arm64.txt)" ] ||
+     [ "$x" != "$(grep "^$key " build-win64/digest-win64.txt)" ]; then
+    echo "ci-ports: the $key digest differs between the systems" >&2
+    exit 1
+  fi
+done
+echo "ci-ports: ports passed"
