@@ -20,10 +20,16 @@ scripts/ports-deps.sh
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 export WINEDEBUG=-all WINEPREFIX=$root/build-win64/wine-prefix
 wine=(/usr/lib/wine/wine64)
-timed() {  # label, command...: runs it and says how long it took
+log=$root/build/ci-ports.log
+: >"$log"
+timed() {  # label, command...: runs it (its output to $log) and says how long it took
   local label=$1 t=$SECONDS
   shift
-  "$@"
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "ci-ports: $label FAILED" >&2
+    exit 1
+  fi
   echo "ci-ports: $label took $((SECONDS - t))s"
 }
 
@@ -45,9 +51,9 @@ run_tests() {  # label, filter, command...
 # ---- ARM64 Linux ----
 start=$SECONDS
 timed "arm64 configure" cmake -S . -B build-arm64 -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
 timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests shell_tests \
-  map_tests actors_tests quenda-digest quenda-bench >/dev/null
+  map_tests actors_tests quenda-digest quenda-bench
 arm=$root/build-arm64
 cd "$arm"
 # The libvorbis check decodes a damaged file in a child process with a 10 s
@@ -77,15 +83,15 @@ start=$SECONDS
 timed "win64 third-party libraries" env QUENDA_JOBS="$jobs" scripts/build-windows-deps.sh build-win64
 timed "win64 configure" cmake -S . -B build-win64 -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQUENDA_BENCH=OFF >/dev/null
-timed "win64 build" cmake --build build-win64 -j "$jobs" >/dev/null
+  -DQUENDA_BENCH=OFF
+timed "win64 build" cmake --build build-win64 -j "$jobs"
 win=$root/build-win64
 cd "$win"
-for t in platform shell map screens actors; do
+for t in platform shell map screens actors game; do
   run_tests "win64 $t" "*" "${wine[@]}" "tests/${t}_tests.exe"
 done
 cd "$root"
-timed "win64 zip" scripts/package-windows.sh build-win64 >/dev/null
+timed "win64 zip" scripts/package-windows.sh build-win64
 echo "ci-ports: the zip: $(stat -c %s build-win64/quenda-vox-windows.zip) bytes"
 timed "win64 window" scripts/wine-window.sh build-win64 build-win64/quenda-vox-windows.zip
 echo "ci-ports: win64 took $((SECONDS - start))s"
