@@ -57,9 +57,12 @@ timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests
 arm=$root/build-arm64
 cd "$arm"
 # The libvorbis check decodes a damaged file in a child process with a 10 s
-# alarm, too short under emulation (it runs natively and under Wine). The
-# kill-during-save tests time their kills for the native speed.
-run_tests "arm64 platform" "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes" \
+# alarm, too short under emulation (it runs natively and under Wine). Opening
+# a FIFO without a writer waits under qemu-user, whatever the flags, so the
+# special-file check runs natively only. The kill-during-save tests time
+# their kills for the native speed.
+run_tests "arm64 platform" \
+  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
 run_tests "arm64 shell" "-SaveKill*" "${qemu[@]}" tests/shell_tests &
