@@ -13,6 +13,19 @@ std::unordered_map<int32_t, FILE*>& Files() {
   static std::unordered_map<int32_t, FILE*> files;
   return files;
 }
+// Reads up to n bytes, going on after short reads; stops at the end of the
+// file. The count read, or -1 on failure.
+int64_t ReadUpTo(int fd, void* buffer, int64_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t total = 0;
+  while (total < n) {
+    const int64_t got = os::ReadSome(fd, out + total, static_cast<size_t>(n - total));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
 std::string Utf8(const char16_t* path) {
   std::string out(WideToUtf8(path, nullptr, 0) + 1, '\0');
   WideToUtf8(path, out.data(), out.size());
@@ -83,8 +96,8 @@ int64_t ReadFileHead(const char* utf8Path, void* buffer, int64_t n) {
     plat::SetLoadFailure(why);
     return -2;
   }
-  const int64_t got = plat::ReadFromDescriptor(fd, buffer, n);
+  const int64_t got = plat::ReadUpTo(fd, buffer, n);
   if (got < 0) plat::SetLoadFailure(std::strerror(errno));
-  plat::CloseDescriptor(fd);
+  os::CloseFile(fd);
   return got < 0 ? -2 : got;
 }

@@ -1,8 +1,8 @@
-// The operating system beneath the platform layer: the few calls that differ
-// between POSIX systems and Windows, answered once each in os_posix.cpp and
-// os_windows.cpp (the build compiles one of the two). Paths are UTF-8 on every
-// system. The shell's save file uses the file calls too: it goes straight to
-// the system's files, not through the platform's file handles.
+// The operating system's file calls, for the platform layer and for the
+// shell's own files (the save file and the replays, written whole and
+// replaced in one step): POSIX forms in system.cpp, Windows forms in
+// system_windows.cpp; the build compiles one of the two. Paths are UTF-8 on
+// every system, and every file is binary: no byte is ever translated.
 #pragma once
 
 #include <cstddef>
@@ -12,37 +12,26 @@
 
 namespace os {
 
-// ---- clock and sleep ----
-
-// A monotonic clock in microseconds; only differences of readings mean anything.
-int64_t MonotonicMicroseconds();
-// Sleeps at least us microseconds (wake-ups come late, never early).
-void SleepMicroseconds(int64_t us);
-
-// ---- folders ----
-
-// Makes the folder the working folder: 0, or -1 when it cannot be entered.
-int ChangeFolder(const char* path);
-// The working folder, or "" when it cannot be told.
-std::string CurrentFolder();
-
-// ---- files read and written through the C library ----
+// ---- files read through the C library ----
 
 // std::fopen with a UTF-8 path; mode is one of "rb" and "wb" (always binary).
 std::FILE* OpenFile(const char* path, const char* mode);
-// The size of the open file when it is a regular file, else -1.
+// The size of the open file, or of the named one, when it is a regular file;
+// else -1.
 int64_t RegularFileSize(std::FILE* f);
-// The size of the named file when it is a regular file, else -1.
 int64_t RegularFileSize(const char* path);
 
-// ---- files by descriptor, for writing a file whole ----
+// ---- files by descriptor, for reading and writing a file whole ----
 // Failures return -1 (or false) with errno set, as the POSIX calls do.
 
-// Creates or truncates the file for writing, in binary: a descriptor or -1.
+// Creates or truncates the file for writing: a descriptor or -1.
 int CreateForWrite(const char* path);
-// Opens an existing file for reading, in binary: a descriptor or -1.
+// Opens an existing file for reading: a descriptor or -1.
 int OpenForRead(const char* path);
-// One write or read of up to n bytes: the count, or -1.
+// The size of the open file when it is a regular file, else -1.
+int64_t RegularFileSizeOf(int fd);
+// One write or read of up to n bytes (an interrupted call is made again): the
+// count, 0 at the end of the file, or -1.
 int64_t WriteSome(int fd, const void* data, size_t n);
 int64_t ReadSome(int fd, void* data, size_t n);
 // The file's data on the disk.
@@ -54,6 +43,11 @@ bool RemoveFile(const char* path);
 // The folder's entries on the disk (after a MoveOnto inside it), where the
 // system needs that; failures are not reported.
 void SyncFolder(const char* path);
+
+// ---- folders ----
+
+// Makes the folder the working folder: 0, or -1 when it cannot be entered.
+int ChangeFolder(const char* path);
 
 // ---- the single-copy lock ----
 

@@ -8,6 +8,7 @@
 
 #include "shell/game_main.h"
 #include "shell/shell_state.h"
+#include "tests/support/environment.h"
 
 namespace fs = std::filesystem;
 
@@ -87,10 +88,8 @@ Game::Game(const Options& options) {
   }
   // Files the game writes outside the portable layout stay in the test's
   // folder too.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  hadXdgDataHome_ = xdg != nullptr;
-  if (xdg) oldXdgDataHome_ = xdg;
-  setenv("XDG_DATA_HOME", UserDataDir().c_str(), 1);
+  oldUserData_ = test_env::Get(test_env::kUserDataVariable);
+  test_env::Set(test_env::kUserDataVariable, UserDataDir());
   ResetProgramState();
   inspect::UseHeadless(true);
   inspect::SetClockStep(1);
@@ -110,10 +109,7 @@ Game::~Game() {
   inspect::RecordSoundLog(false);
   inspect::ReleaseAllKeys();
   if (chdir(oldCwd_.c_str()) != 0) std::abort();
-  if (hadXdgDataHome_)
-    setenv("XDG_DATA_HOME", oldXdgDataHome_.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  test_env::Set(test_env::kUserDataVariable, oldUserData_);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

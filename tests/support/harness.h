@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,16 +98,16 @@ class Game {
   const std::string& Dir() const { return dir_; }
   std::string DataDir() const { return dir_ + "/Data_b"; }
   std::string SavePath() const { return DataDir() + "/savedata.sav"; }
-  // $XDG_DATA_HOME while the game runs: where it writes outside the portable
-  // layout is UserDataDir() + "/quenda-vox".
+  // The user's data folder while the game runs ($XDG_DATA_HOME, on Windows
+  // %LOCALAPPDATA%): where it writes outside the portable layout is
+  // UserDataDir() + "/quenda-vox".
   std::string UserDataDir() const { return dir_ + "/user-data"; }
   std::vector<uint8_t> ReadSaveFile() const;
 
  private:
   std::string dir_;
   std::string oldCwd_;
-  std::string oldXdgDataHome_;
-  bool hadXdgDataHome_ = false;
+  std::optional<std::string> oldUserData_;  // the user's data folder's variable
   bool started_ = false;
   bool running_ = false;
 };

@@ -1,8 +1,8 @@
-// The operating system calls of os.h on Windows, and the Windows forms of
-// the platform's shared system calls (posix.cpp and display_watch.cpp
-// elsewhere). Paths arrive as UTF-8 and
-// go to the wide-character functions; every file is opened in binary mode, so
-// no byte is ever translated.
+// The Windows forms of the operating system's calls: those of system.cpp
+// (clocks, sleeps, folders, files, the single-copy lock), posix.cpp (the data
+// files' safe opening, the hang-up signal) and display_watch.cpp. Paths arrive
+// as UTF-8 and go to the wide-character functions; every file is opened in
+// binary mode, so no byte is ever translated.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h:
@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/os.h"
@@ -64,57 +66,9 @@ void SetErrnoFromLastError() {
 
 }  // namespace
 
-int64_t MonotonicMicroseconds() {
-  static const int64_t frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<int64_t>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  const int64_t ticks = now.QuadPart;
-  return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
-}
-
-// A waitable timer, of high resolution where the system has one; otherwise a
-// plain one with the system's timer period at 1 ms.
-void SleepMicroseconds(int64_t us) {
-  if (us <= 0) return;
-  static HANDLE timer = [] {
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
-    HANDLE t = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                      TIMER_ALL_ACCESS);
-    if (!t) {
-      timeBeginPeriod(1);
-      t = CreateWaitableTimerW(nullptr, TRUE, nullptr);
-    }
-    return t;
-  }();
-  const int64_t deadline = MonotonicMicroseconds() + us;
-  LARGE_INTEGER due;
-  due.QuadPart = -us * 10;  // relative, in 100 ns
-  if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-    WaitForSingleObject(timer, INFINITE);
-  } else {
-    Sleep(static_cast<DWORD>((us + 999) / 1000));
-  }
-  // Never early: a coarse timer may fire a little before the deadline.
-  while (MonotonicMicroseconds() < deadline) Sleep(0);
-}
-
 int ChangeFolder(const char* path) {
   if (!path) return -1;
   return SetCurrentDirectoryW(Wide(path).c_str()) ? 0 : -1;
-}
-
-std::string CurrentFolder() {
-  const DWORD n = GetCurrentDirectoryW(0, nullptr);
-  if (n == 0) return "";
-  std::wstring buffer(n, L'\0');
-  if (GetCurrentDirectoryW(n, buffer.data()) == 0) return "";
-  return Utf8(buffer.c_str());
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {
@@ -123,11 +77,7 @@ std::FILE* OpenFile(const char* path, const char* mode) {
   return _wfopen(Wide(path).c_str(), wideMode.c_str());
 }
 
-int64_t RegularFileSize(std::FILE* f) {
-  struct _stat64 st;
-  if (!f || _fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
+int64_t RegularFileSize(std::FILE* f) { return f ? RegularFileSizeOf(_fileno(f)) : -1; }
 
 int64_t RegularFileSize(const char* path) {
   struct _stat64 st;
@@ -143,6 +93,12 @@ int CreateForWrite(const char* path) {
 
 int OpenForRead(const char* path) {
   return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int64_t RegularFileSizeOf(int fd) {
+  struct _stat64 st;
+  if (fd < 0 || _fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return static_cast<int64_t>(st.st_size);
 }
 
 int64_t WriteSome(int fd, const void* data, size_t n) {
@@ -191,7 +147,147 @@ void ReleaseSingleCopyLock(int64_t token) {
 
 }  // namespace os
 
-// ---- the platform's shared system calls (posix.cpp on other systems) ----
+// ---- clocks and sleeps ----
+
+namespace plat {
+namespace {
+
+constexpr int64_t kClockOffset = 1000000;
+
+// The performance counter in microseconds since its first reading here.
+int64_t CounterMicroseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  static const int64_t start = [] {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<int64_t>(t.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const int64_t ticks = now.QuadPart - start;
+  return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+}
+
+// A waitable timer, of high resolution where the system has one; otherwise a
+// plain one with the system's timer period at 1 ms.
+HANDLE SleepTimer() {
+  static const HANDLE timer = [] {
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+    HANDLE t = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                      TIMER_ALL_ACCESS);
+    if (!t) {
+      timeBeginPeriod(1);
+      t = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    }
+    return t;
+  }();
+  return timer;
+}
+
+}  // namespace
+
+int64_t SteadyMicroseconds() { return kClockOffset + CounterMicroseconds(); }
+
+void RealSleepMicroseconds(int64_t us) {
+  if (us <= 0) return;
+  RealSleepUntilMicroseconds(SteadyMicroseconds() + us);
+}
+
+// The timer waits a relative time; whatever it leaves before the deadline
+// (a coarse timer may fire a little early) is given up in slices of nothing.
+void RealSleepUntilMicroseconds(int64_t deadline) {
+  const int64_t us = deadline - SteadyMicroseconds();
+  if (us <= 0) return;
+  const HANDLE timer = SleepTimer();
+  LARGE_INTEGER due;
+  due.QuadPart = -us * 10;  // relative, in 100 ns
+  if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(timer, INFINITE);
+  } else {
+    Sleep(static_cast<DWORD>((us + 999) / 1000));
+  }
+  while (SteadyMicroseconds() < deadline) Sleep(0);
+}
+
+}  // namespace plat
+
+// ---- folders ----
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return "";
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return "";
+  return os::Utf8(path.substr(0, slash).c_str());
+}
+
+bool IsFolder(const char* utf8Path) {
+  if (!utf8Path || !*utf8Path) return false;
+  const DWORD attributes = GetFileAttributesW(os::Wide(utf8Path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder's read-only attribute says nothing of who may write in it: a file
+// is made there (and goes with its handle) to find out.
+bool IsWritableFolder(const char* utf8Path) {
+  if (!IsFolder(utf8Path)) return false;
+  const std::wstring probe = os::Wide(utf8Path) + L"\\.quenda-vox-write-check-" +
+                             std::to_wstring(GetCurrentProcessId());
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// Each missing folder from the top down, after the drive ("C:\") or the
+// server's share ("\\server\share\"); the user's folders are private to the
+// user already.
+int MakeFolders(const char* utf8Path) {
+  if (!utf8Path || !*utf8Path) return -1;
+  const std::wstring path = os::Wide(utf8Path);
+  size_t from = 0;
+  if (path.size() >= 2 && path[1] == L':') {
+    from = 2;
+  } else if (path.rfind(L"\\\\", 0) == 0 || path.rfind(L"//", 0) == 0) {
+    from = path.find_first_of(L"\\/", 2);                                  // after the server
+    from = from == std::wstring::npos ? path.size() : path.find_first_of(L"\\/", from + 1);
+    if (from == std::wstring::npos) from = path.size();
+  }
+  for (size_t end = path.find_first_of(L"\\/", from + 1);; end = path.find_first_of(L"\\/", end + 1)) {
+    const std::wstring part = path.substr(0, end);
+    if (part.size() > from && part.back() != L'\\' && part.back() != L'/' &&
+        !CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return -1;
+    if (end == std::wstring::npos) break;
+  }
+  return IsFolder(utf8Path) ? 0 : -1;
+}
+
+std::string UserDataFolder() {
+  for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA"}) {
+    const wchar_t* value = _wgetenv(name);
+    if (value && *value) return os::Utf8(value);
+  }
+  return "";
+}
+
+// ---- data files and the hang-up signal (posix.cpp on other systems) ----
 
 namespace plat {
 
@@ -234,22 +330,6 @@ std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::st
     _close(fd);
   }
   return f;
-}
-
-int64_t ReadFromDescriptor(int fd, void* buffer, int64_t n) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t total = 0;
-  while (total < n) {
-    const int64_t got = os::ReadSome(fd, out + total, static_cast<size_t>(n - total));
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
-void CloseDescriptor(int fd) {
-  if (fd >= 0) _close(fd);
 }
 
 // No hang-up signal: closing a console ends the process the system's way.
