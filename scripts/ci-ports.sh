@@ -78,16 +78,20 @@ timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests
   map_tests actors_tests golden_tests quenda-vox quenda-digest quenda-bench
 arm=$root/build-arm64
 cd "$arm"
-# The libvorbis check decodes a damaged file in a child process with a 10 s
-# alarm, too short under emulation (it runs natively and under Wine). Opening
-# a FIFO without a writer waits under qemu-user, whatever the flags, so the
-# special-file check runs natively only. The kill-during-save tests time
-# their kills for the native speed.
+# Left out under qemu-user (all of them run natively, and all but the
+# POSIX-only ones under Wine): the libvorbis check, which decodes a damaged
+# file in a child process with a 10 s alarm, too short under emulation; the
+# special-file check, as opening a FIFO without a writer waits under
+# qemu-user whatever the flags; the mixer-thread check, whose two threads
+# spin without end under qemu-user; the kill-during-save tests, which time
+# their kills for the native speed; and the command-line check that starts
+# the program as a process of the build machine.
 run_tests "arm64 platform" \
-  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce" \
+  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
-run_tests "arm64 shell" "-SaveKill*" "${qemu[@]}" tests/shell_tests &
+run_tests "arm64 shell" "-SaveKill*:CommandLine.TheProgramAnswersAndExits" \
+  "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
 wait $p2
