@@ -81,16 +81,16 @@ cd "$arm"
 # Left out under qemu-user (all of them run natively, and all but the
 # POSIX-only ones under Wine): the libvorbis check, which decodes a damaged
 # file in a child process with a 10 s alarm, too short under emulation; the
-# special-file check, as opening a FIFO without a writer waits under
-# qemu-user whatever the flags; the mixer-thread check, whose two threads
-# spin without end under qemu-user; the kill-during-save tests, which time
-# their kills for the native speed; and the command-line check that starts
-# the program as a process of the build machine.
+# special-file and damaged-file checks, as opening a FIFO without a writer
+# waits under qemu-user whatever the flags; the mixer-thread check, whose two
+# threads spin without end under qemu-user; the kill-during-save tests, which
+# time their kills for the native speed; and the command-line check that
+# starts the program as a process of the build machine.
 run_tests "arm64 platform" \
   "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
-run_tests "arm64 shell" "-SaveKill*:CommandLine.TheProgramAnswersAndExits" \
+run_tests "arm64 shell" "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
