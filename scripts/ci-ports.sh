@@ -83,14 +83,17 @@ cd "$arm"
 # file in a child process with a 10 s alarm, too short under emulation; the
 # special-file and damaged-file checks, as opening a FIFO without a writer
 # waits under qemu-user whatever the flags; the mixer-thread check, whose two
-# threads spin without end under qemu-user; the kill-during-save tests, which
-# time their kills for the native speed; and the command-line check that
-# starts the program as a process of the build machine.
+# threads spin without end under qemu-user, as SDL's pad subsystem waits
+# there; the read-only folder check, whose child process (another user's)
+# hangs under qemu-user; the kill-during-save tests, which time their kills
+# for the native speed; and the command-line check that starts the program
+# as a process of the build machine.
 run_tests "arm64 platform" \
-  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*" \
+  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
-run_tests "arm64 shell" "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits" \
+run_tests "arm64 shell" \
+  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
