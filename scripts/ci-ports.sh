@@ -155,9 +155,10 @@ echo "ci-ports: digests of 600 scripted frames of stage 1 (x86-64, ARM64, Window
 paste build/digest-x86_64.txt build-arm64/digest-arm64.txt build-win64/digest-win64.txt |
   awk -F'\t' '{split($1, a, " "); split($2, b, " "); split($3, c, " ");
                v = a[2]; if (length(v) > 24) v = substr(v, 1, 24) "...";
-               printf "  %-7s %-27s %s\n", a[1], v,
-                      a[1] == "sound" ? "not compared: " b[2] " " c[2] :
-                      (a[2] == b[2] && a[2] == c[2]) ? "same on all three" : "DIFFERENT: " b[2] " " c[2]}'
+               if (a[1] == "sound") verdict = "not compared: " b[2] " " c[2];
+               else if (a[2] == b[2] && a[2] == c[2]) verdict = "same on all three";
+               else verdict = "DIFFERENT: " b[2] " " c[2];
+               printf "  %-7s %-27s %s\n", a[1], v, verdict}'
 for key in screen state save; do
   x=$(grep "^$key " build/digest-x86_64.txt)
   if [ "$x" != "$(grep "^$key " build-arm64/digest-arm64.txt)" ] ||
