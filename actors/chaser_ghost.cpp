@@ -10,6 +10,7 @@
 #include "actors/train.h"
 #include "platform/platform.h"
 #include "shell/effects.h"
+#include "shell/exact_math.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -188,7 +189,7 @@ void VexoChaserGhostTask::RideTrain() {
 
 void VexoChaserGhostTask::Frighten() {
   const double px = PlayerCentreX(), py = PlayerCentreY();
-  if (GoalProgress == GoalNone && PlayerHp > 0 && std::hypot(x - px, y - py) < kEatDistance) {
+  if (GoalProgress == GoalNone && PlayerHp > 0 && exact::Hypot(x - px, y - py) < kEatDistance) {
     Eat();
     return;
   }
@@ -201,8 +202,8 @@ void VexoChaserGhostTask::Frighten() {
     flip = true;
   }
   // The nearest frightened ghost within range ends up offered to the pounce.
-  const double d = std::hypot(x - px, y - py);
-  if (d <= TargetRange && std::hypot(ChaserTargetPoint[0] - px, ChaserTargetPoint[1] - py) > d) {
+  const double d = exact::Hypot(x - px, y - py);
+  if (d <= TargetRange && exact::Hypot(ChaserTargetPoint[0] - px, ChaserTargetPoint[1] - py) > d) {
     ChaserTargetPoint[0] = static_cast<int32_t>(x);
     ChaserTargetPoint[1] = static_cast<int32_t>(y);
     ChaserTargetIndex = carIndex;
@@ -264,7 +265,7 @@ void VexoChaserGhostTask::Leave() {
     // 200 pixels higher and up to 128 to either side.
     const double dx = RandomInt(2 * kLeaveSpread) - kLeaveSpread;
     const double dy = -kLeaveRise;
-    const double length = std::hypot(dx, dy);
+    const double length = exact::Hypot(dx, dy);
     vx = kLeaveSpeed * dx / length;
     vy = kLeaveSpeed * dy / length;
     flip = vx < 0;

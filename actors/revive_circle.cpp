@@ -6,6 +6,7 @@
 
 #include "actors/actor_state.h"
 #include "platform/platform.h"
+#include "shell/exact_math.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 
@@ -25,8 +26,8 @@ VexoReviveYellowCircleTask::VexoReviveYellowCircleTask(int hx, int hy, int i)
   srcY = 480;
   width = height = kSize;
   const double a = i * std::numbers::pi / 3 + std::numbers::pi / 2;
-  vx = kLaunchSpeed * std::sin(a);
-  vy = -kLaunchSpeed * std::cos(a);
+  vx = kLaunchSpeed * exact::Sin(a);
+  vy = -kLaunchSpeed * exact::Cos(a);
   decelX = kDecel * vx;
   decelY = kDecel * vy;
   launchVx = vx;

@@ -12,6 +12,7 @@
 #include "actors/goal_door.h"
 #include "actors/player.h"
 #include "shell/collision.h"
+#include "shell/exact_math.h"
 #include "shell/shell_state.h"
 
 uint32_t TrainCarsCut = 0;
@@ -167,7 +168,7 @@ void VexoTrainTask::Chase() {
   if (TrainSlowTimer > kLongSlowTimer) {
     targetSpeed /= 2;
   } else if (TrainSlowTimer > 0 &&
-             std::hypot(PlayerCentreX() - x, PlayerCentreY() - y) < kSlowNear) {
+             exact::Hypot(PlayerCentreX() - x, PlayerCentreY() - y) < kSlowNear) {
     targetSpeed /= 2;
   }
   targetSpeed = std::min(targetSpeed, kTopChaseSpeed);
@@ -175,8 +176,8 @@ void VexoTrainTask::Chase() {
   steerPeriod = static_cast<int32_t>(kSteerFactor * std::max(1.0, kSteerSpeedRef - targetSpeed));
   if (frameCounter > 0 && frameCounter % steerPeriod == 0) Steer();
 
-  vx = speed * std::sin(heading);
-  vy = -speed * std::cos(heading);
+  vx = speed * exact::Sin(heading);
+  vy = -speed * exact::Cos(heading);
   // Never further left than 16 pixels inside the view: a view scrolling past
   // drags the leader along.
   if (x + vx < CameraX + kLeftEdgeInset) vx = CameraX + kLeftEdgeInset - x;
@@ -186,7 +187,7 @@ void VexoTrainTask::Chase() {
       y < CameraY - kFarOutside || y > CameraY + kLogicalHeight + kFarOutside) {
     const double dx = CameraX + kViewCentreX - x;
     const double dy = CameraY + kViewCentreY - y;
-    const double length = std::hypot(dx, dy);
+    const double length = exact::Hypot(dx, dy);
     vx = speed * dx / length;
     vy = speed * dy / length;
   }

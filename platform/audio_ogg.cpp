@@ -2,7 +2,6 @@
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <ogg/ogg.h>
-#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat::audio {
 
@@ -286,8 +286,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::stri
   if (f == nullptr) return false;
   // The size is known before anything is read; the loop checks again in case
   // the file grows meanwhile.
-  struct stat st;
-  bool ok = fstat(fileno(f), &st) == 0 && st.st_size <= kMaxSoundFileBytes;
+  bool ok = os::RegularFileSize(f) <= kMaxSoundFileBytes;
   uint8_t chunk[65536];
   size_t n;
   while (ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
@@ -331,6 +330,20 @@ bool SetupIsSound(const VorbisSetup& setup) {
                      [](const VorbisSetup::Book& b) { return b.mapType == 0 || b.dim >= 1; });
 }
 
+// The rate of the identification header, which stands alone on the first
+// page: an unsigned 32-bit number at bytes 12..15 of its packet. libvorbis
+// keeps it in a long, which has 32 bits on Windows and 64 elsewhere; read
+// here, the same rates are refused with the same words on every system.
+// Returns false when the first page is too short to hold it.
+bool FirstRate(const std::vector<uint8_t>& bytes, uint32_t* rate) {
+  if (bytes.size() < 27) return false;
+  const size_t body = 27 + static_cast<size_t>(bytes[26]);
+  if (bytes.size() < body + 16) return false;
+  *rate = 0;
+  for (int i = 0; i < 4; ++i) *rate |= static_cast<uint32_t>(bytes[body + 12 + i]) << (8 * i);
+  return true;
+}
+
 bool ProbeOgg(const std::vector<uint8_t>& bytes, OggFormat* format, std::string* why) {
   // The setup headers are checked before libvorbis sees them: it would accept
   // some that crash or hang it later, in the middle of playing.
@@ -343,6 +356,12 @@ bool ProbeOgg(const std::vector<uint8_t>& bytes, OggFormat* format, std::string*
       *why = "damaged Vorbis setup header";
       return false;
     }
+  }
+  uint32_t rate = 0;
+  if (FirstRate(bytes, &rate) &&
+      (rate < uint32_t{kMinSoundRate} || rate > uint32_t{kMaxSoundRate})) {
+    *why = "sample rate " + std::to_string(rate) + " Hz is not supported";
+    return false;
   }
   Decoder d;
   if (!d.Open(bytes.data(), bytes.size()) || !ov_seekable(&d.vf)) return false;

@@ -1,18 +1,30 @@
 // Files opened for reading, by handle.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat {
 namespace {
 std::unordered_map<int32_t, FILE*>& Files() {
   static std::unordered_map<int32_t, FILE*> files;
   return files;
+}
+// Reads up to n bytes, going on after short reads; stops at the end of the
+// file. The count read, or -1 on failure.
+int64_t ReadUpTo(int fd, void* buffer, int64_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t total = 0;
+  while (total < n) {
+    const int64_t got = os::ReadSome(fd, out + total, static_cast<size_t>(n - total));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
 }
 std::string Utf8(const char16_t* path) {
   std::string out(WideToUtf8(path, nullptr, 0) + 1, '\0');
@@ -57,11 +69,7 @@ int32_t OpenFileForRead(const char16_t* path) {
   return path ? OpenFileForRead(plat::Utf8(path).c_str()) : 0;
 }
 
-int64_t FileSizeOf(const char* utf8Path) {
-  struct stat st;
-  if (!utf8Path || stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
+int64_t FileSizeOf(const char* utf8Path) { return utf8Path ? os::RegularFileSize(utf8Path) : -1; }
 
 int64_t FileSizeOf(const char16_t* path) {
   return path ? FileSizeOf(plat::Utf8(path).c_str()) : -1;
@@ -88,8 +96,8 @@ int64_t ReadFileHead(const char* utf8Path, void* buffer, int64_t n) {
     plat::SetLoadFailure(why);
     return -2;
   }
-  const int64_t got = plat::ReadFromDescriptor(fd, buffer, n);
+  const int64_t got = plat::ReadUpTo(fd, buffer, n);
   if (got < 0) plat::SetLoadFailure(std::strerror(errno));
-  plat::CloseDescriptor(fd);
+  os::CloseFile(fd);
   return got < 0 ? -2 : got;
 }

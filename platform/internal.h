@@ -84,10 +84,6 @@ enum class FileRefusal { None, Missing, Unreadable };
 int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why);
 // The same as a stdio stream (null when refused).
 std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why);
-// Reads up to n bytes, going on after short reads and interruptions; stops at
-// the end of the file. The count read, or -1 on failure.
-int64_t ReadFromDescriptor(int fd, void* buffer, int64_t n);
-void CloseDescriptor(int fd);
 // The hang-up signal (the terminal closed): from CatchHangUp on, it no longer
 // ends the process but is noted, and the window counts as closed
 // (PumpMessages). ReleaseHangUp puts the previous handling back.

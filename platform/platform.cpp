@@ -1,16 +1,14 @@
 // Program-level operations: backend choice, window settings, presentation,
 // clocks and input, routed to the SDL backend or the headless one.
-#include <unistd.h>
+#include <cstdlib>  // defines __GLIBC__ with the GNU C library
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 #include "platform/probe.h"
 
 namespace plat {
@@ -126,7 +124,7 @@ void ChangeWindowMode(bool windowed) {
   if (plat::g_backend) plat::g_backend->ApplyWindowConfig(plat::g_config);
 }
 
-int SetWorkingFolder(const char* utf8Path) { return utf8Path && chdir(utf8Path) == 0 ? 0 : -1; }
+int SetWorkingFolder(const char* utf8Path) { return os::ChangeFolder(utf8Path); }
 
 void PresentFrame() {
   using namespace plat;

@@ -68,12 +68,14 @@ std::string ProgramFolder();
 bool IsFolder(const char* utf8Path);
 bool IsWritableFolder(const char* utf8Path);
 // Makes the folder and every missing folder above it, each private to the
-// user (mode 0700); folders that exist stay as they are. Returns 0 when the
-// folder exists afterwards, else -1.
+// user (mode 0700 where folders have modes); folders that exist stay as they
+// are. Returns 0 when the folder exists afterwards, else -1.
 int MakeFolders(const char* utf8Path);
-// The user's home folder: $HOME, else the one the user database names; ""
-// when neither is known.
-std::string HomeFolder();
+// The folder where the user's programs keep the files they write, each in a
+// folder of its own: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share (the home folder from $HOME, else the user database); on
+// Windows %LOCALAPPDATA%, else %APPDATA%. "" when none is known.
+std::string UserDataFolder();
 
 // ---------------------------------------------------------------------------
 // Drawing

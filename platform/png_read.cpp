@@ -1,6 +1,5 @@
 // PNG files of every colour type and bit depth into 0xAARRGGBB surfaces.
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat {
 
@@ -92,13 +92,13 @@ bool ReadPng(const std::string& path, Surface* out, std::string* why) {
   if (why == nullptr) why = &ignored;
   FILE* f = OpenRegularFileStream(path.c_str(), nullptr, why);
   if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0) {
+  const int64_t size = os::RegularFileSize(f);
+  if (size < 0) {
     *why = std::strerror(errno);
     std::fclose(f);
     return false;
   }
-  if (st.st_size > kMaxImageFileBytes) {
+  if (size > kMaxImageFileBytes) {
     std::fclose(f);
     *why = "larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB";
     return false;

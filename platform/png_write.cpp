@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat {
 namespace {
@@ -25,7 +26,7 @@ bool WriteRows(png_structp png, png_infop info, FILE* f, int w, int h, bool alph
 
 bool WritePng(const std::string& path, const Surface& s) {
   if (s.w <= 0 || s.h <= 0 || s.px.size() < static_cast<size_t>(s.w) * s.h) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = os::OpenFile(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

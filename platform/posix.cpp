@@ -71,23 +71,6 @@ std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::st
   return f;
 }
 
-int64_t ReadFromDescriptor(int fd, void* buffer, int64_t n) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t total = 0;
-  while (total < n) {
-    const ssize_t got = ::read(fd, out + total, static_cast<size_t>(n - total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
-void CloseDescriptor(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
 void CatchHangUp() {
   g_hangUp = 0;
   if (g_hangUpCaught) return;

@@ -1,9 +1,6 @@
 // The SDL backend: the window, the event pump, presentation, the audio
 // device and pad 1.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 #include "platform/probe.h"
 
 namespace plat {
@@ -20,26 +18,17 @@ namespace {
 
 constexpr int kFramesPerPresent = kMixRate / 60;
 
-// One lock file per window caption and user: a second copy of the game fails
-// to start. flock is dropped by the kernel when a process dies, so a crashed
-// run never blocks the next one.
-int AcquireCaptionLock(const std::string& caption) {
+// One lock per window caption and user: a second copy of the game fails to
+// start. The system drops it when a process dies, so a crashed run never
+// blocks the next one.
+int64_t AcquireCaptionLock(const std::string& caption) {
   std::string name;
   for (char c : caption) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_' || c == '.';
     name += plain ? c : '_';
   }
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + "." +
-                     std::to_string(static_cast<unsigned>(getuid())) + ".lock";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return os::AcquireSingleCopyLock(name);
 }
 
 // SDL's video drivers that show nothing.
@@ -99,8 +88,8 @@ SdlBackend* g_sdl = nullptr;
 class SdlBackend final : public Backend {
  public:
   int Init(const WindowConfig& cfg) override {
-    lockFd_ = AcquireCaptionLock(cfg.caption);
-    if (lockFd_ < 0) {
+    lockToken_ = AcquireCaptionLock(cfg.caption);
+    if (lockToken_ < 0) {
       std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n",
                    cfg.caption.c_str());
       return -1;
@@ -386,12 +375,12 @@ class SdlBackend final : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (lockFd_ >= 0) close(lockFd_);
-    lockFd_ = -1;
+    os::ReleaseSingleCopyLock(lockToken_);
+    lockToken_ = -1;
   }
 
   WindowConfig config_;
-  int lockFd_ = -1;
+  int64_t lockToken_ = -1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,8 +1,11 @@
-// The operating system's clocks, sleeps and folders: every POSIX call of the
-// platform that has no SDL counterpart lives here, so that another system's
-// forms of them go into one file.
+// The operating system's clocks, sleeps, folders and files on POSIX systems
+// (Linux): every POSIX call of the platform that has no SDL counterpart lives
+// here (the data files' safe opening and the hang-up signal in posix.cpp), and
+// system_windows.cpp holds the Windows form of each.
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/os.h"
 
 namespace plat {
 namespace {
@@ -102,9 +106,94 @@ int MakeFolders(const char* utf8Path) {
   return IsFolder(utf8Path) ? 0 : -1;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "";
+std::string UserDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative paths in the XDG variables are to be ignored.
+  if (xdg && xdg[0] == '/') return xdg;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+    home = entry->pw_dir;
+  }
+  return home.empty() ? "" : home + "/.local/share";
 }
+
+namespace os {
+
+std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+int64_t RegularFileSize(std::FILE* f) { return f ? RegularFileSizeOf(fileno(f)) : -1; }
+
+int64_t RegularFileSize(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int CreateForWrite(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+int OpenForRead(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+int64_t RegularFileSizeOf(int fd) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t WriteSome(int fd, const void* data, size_t n) {
+  ssize_t done;
+  do {
+    done = ::write(fd, data, n);
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
+int64_t ReadSome(int fd, void* data, size_t n) {
+  ssize_t done;
+  do {
+    done = ::read(fd, data, n);
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool CloseFile(int fd) { return ::close(fd) == 0; }
+
+bool MoveOnto(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool RemoveFile(const char* path) { return ::unlink(path) == 0; }
+
+void SyncFolder(const char* path) {
+  const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+int ChangeFolder(const char* path) { return path && chdir(path) == 0 ? 0 : -1; }
+
+// A lock file in $XDG_RUNTIME_DIR (or /tmp) named after the lock and the user,
+// held with flock: the kernel drops it when the process dies, so a crashed run
+// never blocks the next one.
+int64_t AcquireSingleCopyLock(const std::string& name) {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + "." +
+                           std::to_string(static_cast<unsigned>(getuid())) + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void ReleaseSingleCopyLock(int64_t token) {
+  if (token >= 0) ::close(static_cast<int>(token));
+}
+
+}  // namespace os

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/exact_math.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -86,7 +88,7 @@ double SignedAngle(double ax, double ay, double bx, double by) {
       (ax * bx + ay * by) / (std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by));
   // Rounding can carry the quotient of (anti)parallel vectors a hair past 1
   // or -1, where the arc cosine has no value: those are 0 and pi.
-  const double angle = std::acos(std::clamp(quotient, -1.0, 1.0));
+  const double angle = exact::Acos(std::clamp(quotient, -1.0, 1.0));
   return ax * by - ay * bx < 0 ? -angle : angle;
 }
 

@@ -1,14 +1,11 @@
 // Writing whole files (file_write.h).
 #include "shell/file_write.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/os.h"
 
 bool WriteAllBytes(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = os::WriteSome(fd, data, size);
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);

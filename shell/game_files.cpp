@@ -1,7 +1,6 @@
 #include "shell/game_files.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -27,12 +26,8 @@ std::string InstalledDataFolder(const std::string& programFolder) {
 }
 
 std::string UserWriteFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  // Relative paths in the XDG variables are to be ignored.
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kGameFolderName;
-  const std::string home = HomeFolder();
-  if (home.empty()) return "";
-  return home + "/.local/share/" + kGameFolderName;
+  const std::string base = UserDataFolder();
+  return base.empty() ? "" : base + "/" + kGameFolderName;
 }
 
 void LocateGameFiles(const std::string& dataOption, const std::string& programFolder) {

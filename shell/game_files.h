@@ -9,11 +9,11 @@
 //      program.
 // Files the game writes go into the data folder only in the portable layout
 // (the working folder, as the save file always was). Otherwise they go into
-// $XDG_DATA_HOME/quenda-vox/ (by default ~/.local/share/quenda-vox/), made
-// private to the user (mode 0700) when first written to: an installed data
-// folder belongs to the system and cannot be written, so a save beside the
-// program would be lost. A portable data folder that cannot be written sends
-// them there as well, and the game says so once on stderr.
+// $XDG_DATA_HOME/quenda-vox/ (by default ~/.local/share/quenda-vox/; on
+// Windows %LOCALAPPDATA%\quenda-vox\), made private to the user (mode 0700)
+// when first written to: an installed data folder belongs to the system and
+// cannot be written, so a save beside the program would be lost. A portable data folder that cannot
+// be written sends them there as well, and the game says so once on stderr.
 #pragma once
 
 #include <string>
@@ -42,8 +42,8 @@ bool PrepareWriteFolder();
 // Where an installed program's data folder is: share/quenda-vox/Data_b
 // beside the program's folder.
 std::string InstalledDataFolder(const std::string& programFolder);
-// $XDG_DATA_HOME/quenda-vox, or ~/.local/share/quenda-vox when that is unset
-// or not an absolute path; "" when no home folder is known either.
+// quenda-vox inside the user's data folder (UserDataFolder: by default
+// ~/.local/share, on Windows %LOCALAPPDATA%); "" when none is known.
 std::string UserWriteFolder();
 
 // Back to the program start: both folders the working folder.

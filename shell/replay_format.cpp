@@ -1,14 +1,12 @@
 // The replay file: encoding, the careful reader, and the whole-or-nothing
 // write (the layout is described in replay.h).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os.h"
+#include "platform/platform.h"
 #include "shell/file_write.h"
 #include "shell/replay.h"
 
@@ -272,31 +270,33 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* er
 }
 
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SetError(error, std::string("cannot open it: ") + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  const int fd = os::OpenForRead(path.c_str());
+  const int openError = errno;
+  // A folder cannot be opened at all on some systems: it is not a file either way.
+  if (fd < 0 && !IsFolder(path.c_str()))
+    return SetError(error, std::string("cannot open it: ") + std::strerror(openError));
+  const int64_t size = fd < 0 ? -1 : os::RegularFileSizeOf(fd);
+  if (size < 0) {
+    if (fd >= 0) os::CloseFile(fd);
     return SetError(error, "cannot read it: not a file");
   }
   std::vector<uint8_t> bytes;
   // One byte beyond the limit tells an oversized file (also one that grows).
   const size_t limit = static_cast<size_t>(kMaxReplayBytes) + 1;
-  bytes.resize(std::min(limit, static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1));
+  bytes.resize(std::min(limit, static_cast<size_t>(size) + 1));
   size_t total = 0;
   while (total < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + total, bytes.size() - total);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = os::ReadSome(fd, bytes.data() + total, bytes.size() - total);
     if (n < 0) {
       const int e = errno;
-      ::close(fd);
+      os::CloseFile(fd);
       return SetError(error, std::string("cannot read it: ") + std::strerror(e));
     }
     if (n == 0) break;
     total += static_cast<size_t>(n);
     if (total == bytes.size() && bytes.size() < limit) bytes.resize(std::min(limit, 2 * total));
   }
-  ::close(fd);
+  os::CloseFile(fd);
   bytes.resize(total);
   return DecodeReplay(bytes.data(), bytes.size(), out, error);
 }
@@ -304,26 +304,21 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
   const std::vector<uint8_t> bytes = EncodeReplay(replay);
   const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = os::CreateForWrite(temp.c_str());
   if (fd < 0) return SetError(error, std::strerror(errno));
-  bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && os::SyncFile(fd);
   int e = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+  ok = os::CloseFile(fd) && ok;
+  if (ok && !os::MoveOnto(temp.c_str(), path.c_str())) {
     ok = false;
     e = errno;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    os::RemoveFile(temp.c_str());
     return SetError(error, std::strerror(e));
   }
-  // The rename lasts only once the folder itself is on disk.
+  // The replacement lasts only once the folder itself is on disk.
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  os::SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash).c_str());
   return true;
 }

@@ -1,8 +1,5 @@
 #include "shell/save.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "shell/file_write.h"
 #include "shell/game_files.h"
@@ -69,23 +67,13 @@ std::string KeepDamagedSave(std::string* why) {
     if (std::filesystem::symlink_status(name, error).type() !=
         std::filesystem::file_type::not_found)
       continue;
-    if (std::rename(SaveFilePath().c_str(), name.c_str()) == 0) return name;
+    if (os::MoveOnto(SaveFilePath().c_str(), name.c_str())) return name;
     *why = std::strerror(errno);
     return "";
   }
   *why = DamagedSavePath(0) + " to " + DamagedSavePath(kKeptDamagedSaves - 1) +
          " all hold damaged saves already";
   return "";
-}
-
-// The rename is durable only once the folder itself is on disk. The new file
-// is in place either way, so a failure here does not fail the save.
-void SyncSaveFolder() {
-  const std::string& folder = WriteFolder();
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
 }
 
 }  // namespace
@@ -115,9 +103,7 @@ void WriteSaveData() {
   // file in one rename. Any failure removes the temporary file and leaves the
   // old save as it was; nothing is reported and the game goes on.
   // Outside the portable layout the folder is made when first written to.
-  const int fd = PrepareWriteFolder()
-                     ? ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                     : -1;
+  const int fd = PrepareWriteFolder() ? os::CreateForWrite(temp.c_str()) : -1;
   if (fd < 0) {
     std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  std::strerror(errno));
@@ -127,17 +113,19 @@ void WriteSaveData() {
   const bool writeFails = g_fault == SaveWriteFault::Write;
   bool ok =
       WriteAllBytes(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
-  ok = ok && g_fault != SaveWriteFault::Sync && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok && g_fault != SaveWriteFault::Close;
-  ok = ok && g_fault != SaveWriteFault::Rename && std::rename(temp.c_str(), path.c_str()) == 0;
+  ok = ok && g_fault != SaveWriteFault::Sync && os::SyncFile(fd);
+  ok = os::CloseFile(fd) && ok && g_fault != SaveWriteFault::Close;
+  ok = ok && g_fault != SaveWriteFault::Rename && os::MoveOnto(temp.c_str(), path.c_str());
   if (!ok) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    os::RemoveFile(temp.c_str());
     std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
                  g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
     return;
   }
-  SyncSaveFolder();
+  // The replacement is durable only once the folder itself is on disk. The
+  // new file is in place either way, so a failure there does not fail the save.
+  os::SyncFolder(WriteFolder().empty() ? "." : WriteFolder().c_str());
 }
 
 void ReadSaveData() {

@@ -7,6 +7,8 @@
 // scripts/rewrite-golden-replays.sh "<why>".
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -63,6 +65,17 @@ TEST_P(GoldenReplay, PlaysBackFrameForFrame) {
   EXPECT_EQ(report.score, replay.finalScore) << name;
   EXPECT_EQ(report.stage, replay.finalStage) << name;
   EXPECT_EQ(report.lives, replay.finalLives) << name;
+  // What this build computed, for setting side by side with other
+  // processors' and systems' builds: the running digest of the state lines
+  // (its last value, folded to 32 bits as the replay keeps it) and all 64
+  // bits of it.
+  uint64_t running = 0xcbf29ce484222325ull;
+  for (const auto& [frame, line] : report.samples)
+    for (const unsigned char c : line + "\n") running = (running ^ c) * 0x100000001b3ull;
+  std::printf("[golden] %-11s %5u frames, score %6d, last digest %08x, running %016llx\n",
+              name.c_str(), report.frames, report.score,
+              static_cast<uint32_t>(running >> 32) ^ static_cast<uint32_t>(running),
+              static_cast<unsigned long long>(running));
 }
 
 INSTANTIATE_TEST_SUITE_P(Goldens, GoldenReplay, ::testing::ValuesIn(golden::kNames),

@@ -16,10 +16,11 @@
 
 #include "map/map_info.h"
 #include "map/solid_rects.h"
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -244,9 +245,7 @@ class LayerFileTest : public LayerTest {
   void SetUp() override {
     LayerTest::SetUp();
     home_ = fs::current_path();
-    char name[] = "/tmp/quenda-layer-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = harness::MakeTempFolder("quenda-layer");
     fs::create_directories(dir_ / "map" / "mapchips");
     fs::current_path(dir_);
   }

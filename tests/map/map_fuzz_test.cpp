@@ -20,6 +20,7 @@
 #include "platform/probe.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ class MapFuzzFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    char name[] = "/tmp/quenda-mapfuzz-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = harness::MakeTempFolder("quenda-mapfuzz");
     fs::create_directories(dir_ / "map" / "mapchips");
     fs::current_path(dir_);
     inspect::UseHeadless(true);

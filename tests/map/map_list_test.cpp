@@ -113,9 +113,7 @@ class MapListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    char name[] = "/tmp/quenda-maplist-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = harness::MakeTempFolder("quenda-maplist");
     fs::create_directories(dir_ / "map" / "mapchips");
     fs::current_path(dir_);
     inspect::UseHeadless(true);

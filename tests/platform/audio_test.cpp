@@ -2,9 +2,11 @@
 // with Ogg files encoded here from synthesized tones.
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -274,13 +276,14 @@ TEST_F(AudioLoad, BadFilesFail) {
 }
 
 TEST_F(AudioLoad, WidePath) {
-  const fs::path path = Files().dir / "t\xC3\xB4ne.ogg";  // UTF-8 name
+  const fs::path path = Files().dir / fs::path(u8"t\u00F4ne.ogg");  // UTF-8 on every system
   WriteBytes(path, Files().mono22.bytes);
   const std::string dir = Files().dir.string();
   const std::u16string wide = std::u16string(dir.begin(), dir.end()) + u"/t\u00F4ne.ogg";
   const int32_t h = LoadSoundFile(wide.c_str(), 2);
   EXPECT_GT(h, 0);
-  EXPECT_EQ(inspect::SoundLog().back(), "load " + std::to_string(h) + " " + path.string() + " 2");
+  EXPECT_EQ(inspect::SoundLog().back(),
+            "load " + std::to_string(h) + " " + dir + "/t\xC3\xB4ne.ogg 2");
   EXPECT_EQ(LoadSoundFile(u"/no/such/file.ogg", 1), -1);
   fs::remove(path);
 }
@@ -381,6 +384,7 @@ std::vector<uint8_t> DamagedSetupFile() {
   return Paginate(packets, serial);
 }
 
+#ifndef _WIN32
 // Decodes the whole file with plain libvorbisfile in a child process: true
 // when the child finished cleanly (neither a signal, a sanitizer's report nor
 // 10 s without an end).
@@ -401,11 +405,14 @@ bool LibvorbisSurvives(const std::vector<uint8_t>& file) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 TEST_F(AudioLoad, DamagedSetupHeaderIsRefusedBeforeItCrashes) {
   const std::vector<uint8_t> damaged = DamagedSetupFile();
+#ifndef _WIN32  // (Windows has no fork)
   EXPECT_TRUE(LibvorbisSurvives(Files().long22.bytes));
   EXPECT_FALSE(LibvorbisSurvives(damaged));  // the decoder itself dies on it
+#endif
   const std::string path = (Files().dir / "damaged-setup.ogg").string();
   WriteBytes(path, damaged);
   EXPECT_EQ(LoadSoundFile(path.c_str(), 3), -1);

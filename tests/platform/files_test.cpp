@@ -64,6 +64,7 @@ TEST_F(FilesTest, MissingFilesAndFolders) {
 // at once, with the reason: a FIFO without a writer, a folder, a character
 // device. Opening a FIFO for reading without looking first would wait for a
 // writer for ever (the alarm ends the test then).
+#ifndef _WIN32  // (no FIFOs and no /dev on Windows)
 TEST_F(FilesTest, SpecialFilesAreRefusedAtOnce) {
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -96,6 +97,7 @@ TEST_F(FilesTest, SpecialFilesAreRefusedAtOnce) {
   EXPECT_EQ(ReadFileHead(path_.c_str(), b, sizeof b), 6);
   EXPECT_EQ(std::string(b, 6), "32,18\n");
 }
+#endif
 
 TEST_F(FilesTest, HandlesAreNeverReused) {
   const int32_t a = OpenFileForRead(path_.c_str());

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ TEST(InputKeys, EveryKeyTheGameReads) {
 class SdlPadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    harness::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    harness::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     inspect::UseHeadless(false);
     SetWindowCaption(("QUENDA-VOX-PADTEST-" + std::to_string(getpid())).c_str());
     SetScreenMode(512, 288, 32, 60);

@@ -3,8 +3,10 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +151,9 @@ TEST(CommandLine, UsageAndHelpNameEveryOption) {
 }
 
 // The real program: its exit code, and everything it printed on each stream.
+// (Started through the POSIX shell; the Windows build's program is checked
+// under Wine by scripts/wine-window.sh.)
+#ifndef _WIN32
 struct ProgramRun {
   int exitCode = -1;
   std::string out, err;
@@ -197,5 +202,6 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
     EXPECT_EQ(run.err, c.err);
   }
 }
+#endif
 
 }  // namespace

@@ -179,6 +179,7 @@ TEST(FrameLoop, ClosingTheWindowSavesAndQuits) {
 // A hang-up (the terminal closed) ends the game as a closed window does, in
 // the frame after it: the scene is left, the save written, the platform shut
 // down; afterwards the signal's own handling is back.
+#ifndef _WIN32  // (Windows has no hang-up signal)
 TEST(FrameLoop, HangUpLeavesThroughTheNormalQuit) {
   Game game;
   ASSERT_EQ(game.Start(), 0);
@@ -197,6 +198,7 @@ TEST(FrameLoop, HangUpLeavesThroughTheNormalQuit) {
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
+#endif
 
 TEST(FrameLoop, TitleSceneResetsTheGame) {
   Game game;

@@ -20,33 +20,14 @@
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "tests/support/bytes.h"
+#include "tests/support/environment.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the test's lifetime (unset for nullopt).
-class EnvVar {
- public:
-  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using EnvVar = test_env::Scoped;
 
 // A private folder, the working folder while the test runs, open to every
 // user (so that an unprivileged child can look into it), with a home folder

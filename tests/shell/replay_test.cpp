@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -107,7 +108,11 @@ int32_t RecordedGame::scoreAtEnd_ = 0, RecordedGame::livesAtEnd_ = 0;
 TEST_F(RecordedGame, IsWrittenIntoTheReplaysFolderBesideTheSave) {
   ASSERT_FALSE(file_.empty());
   EXPECT_EQ(fs::path(file_).parent_path().filename(), "replays");
-  EXPECT_EQ(fs::path(file_).filename().string().rfind("game-", 0), 0u) << file_;
+  // Named by the game's start time in UTC, and numbered within its second.
+  const std::time_t start = static_cast<std::time_t>(replay_.startTime);
+  char stem[32];
+  ASSERT_GT(std::strftime(stem, sizeof stem, "game-%Y%m%d-%H%M%S-", std::gmtime(&start)), 0u);
+  EXPECT_EQ(fs::path(file_).filename().string().rfind(stem, 0), 0u) << file_ << " " << stem;
   EXPECT_TRUE(fileReads_);
   EXPECT_TRUE(fileMatches_);
   EXPECT_FALSE(replay_.randomMode);

@@ -135,6 +135,40 @@ TEST_F(SaveTest, WritesTheLayoutLittleEndian) {
   }
 }
 
+// The file is bytes, never text: line feeds, carriage returns and the byte
+// 0x1A stay as they are on every system (the same 96 bytes under Windows).
+TEST_F(SaveTest, BytesThatLookLikeTextControlsAreWrittenAndReadAsTheyAre) {
+  BgmVolume = 0.1;  // 10 = line feed
+  SetSeVolume(10);
+  WindowScale = 1;
+  const int32_t achievements[8] = {2, 1, 0, 0, 0, 0, 0, 0};
+  std::memcpy(Achievements, achievements, sizeof achievements);
+  RandomModeUnlocked = true;
+  HiScores[0].score = 0x1A0A0D0A;
+  HiScores[1].score = 0x0D0A1A0A;
+  WriteSaveData();
+  const Bytes expected = {
+      0x0A, 0,    0,    0,    0x0A, 0,   0, 0, 1,   0,   0,   0,  // volumes, window scale
+      2,    0,    0,    0,    1,    0,   0, 0, 0,   0,   0,   0,
+      0,    0,    0,    0,  // achievements 0..3
+      0,    0,    0,    0,    0,    0,   0, 0, 0,   0,   0,   0,
+      0,    0,    0,    0,                                        // achievements 4..7
+      0,    0,    0,    0,                                        // up jumps
+      0x0A, 0x1A, 0x0A, 0x0D, 1,    0,   0, 0, 2,   0,   0,   0,  // random record, unlocked, format
+      0,    0,    0,    0,    0,    0,   0, 0, 0,   0,   0,   0,
+      0,    0,    0,    0,     // reserved
+      0x0A, 0x0D, 0x0A, 0x1A,  // normal record
+      ' ',  ' ',  '1',  '.',  '0',  '0', 0, 0, ' ', ' ', '1', '.',
+      '0',  '0',  0,    0};
+  EXPECT_EQ(ReadBytes(kSaveFileName), expected);
+  Scribble();
+  ReadSaveData();
+  EXPECT_EQ(HiScores[0].score, 0x1A0A0D0A);
+  EXPECT_EQ(HiScores[1].score, 0x0D0A1A0A);
+  EXPECT_DOUBLE_EQ(BgmVolume, 0.1);
+  EXPECT_EQ(WindowScale, 1);
+}
+
 TEST_F(SaveTest, RoundTripOfEveryFieldAndVolumeStep) {
   for (int t = 0; t <= 10; ++t) {
     SCOPED_TRACE(t);
@@ -393,6 +427,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
 }
 
+#ifndef _WIN32  // (Windows does not remove a process's working folder)
 TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
   fs::create_directory("gone");
   fs::current_path("gone");
@@ -405,6 +440,7 @@ TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
   EXPECT_EQ(report,
             "quenda-vox: cannot write the save file savedata.sav: No such file or directory\n");
 }
+#endif
 
 TEST_F(SaveTest, WriteReplacesALongerFileAndAStaleTemporary) {
   WriteBytes(kSaveFileName, Bytes(300, 0x55));

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "shell/report.h"
+#include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +70,7 @@ class SheetsTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "graphics");
     for (const auto& entry : fs::directory_iterator(fs::path(QUENDA_DATA_DIR) / "graphics"))
-      fs::create_symlink(entry.path(), dir_ / "graphics" / entry.path().filename());
+      harness::LinkFile(entry.path(), dir_ / "graphics" / entry.path().filename());
     oldCwd_ = fs::current_path();
     fs::current_path(dir_);
   }
@@ -135,7 +136,7 @@ TEST_F(SheetsTest, AMissingSpriteSheetCostsEightTriesAndLeavesMinusOne) {
       EXPECT_TRUE(c.title ? Valid(TitleSheet) : TitleSheet == -1);
     }
     for (const std::string& path : c.missing)
-      fs::create_symlink(fs::path(QUENDA_DATA_DIR) / path, dir_ / path);
+      harness::LinkFile(fs::path(QUENDA_DATA_DIR) / path, dir_ / path);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/game_main.h"
 #include "shell/shell_state.h"
+#include "tests/support/environment.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,31 @@ std::string OutputDir() {
   return dir;
 }
 
+std::filesystem::path MakeTempFolder(const std::string& prefix) {
+  static int serial = 0;
+  for (;;) {
+    const fs::path dir = fs::temp_directory_path() /
+                         (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(dir)) return dir;
+  }
+}
+
+void LinkFile(const fs::path& target, const fs::path& link) {
+#ifdef _WIN32
+  fs::copy_file(target, link);
+#else
+  fs::create_symlink(target, link);
+#endif
+}
+
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
 Game::Game(const Options& options) {
   char cwd[4096];
   oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
@@ -36,7 +62,7 @@ Game::Game(const Options& options) {
   else
     fs::create_directories(dir_);
   if (options.dataFolder && options.withData) {
-    const fs::path data = QUENDA_DATA_DIR;
+    const fs::path data = options.dataSource.empty() ? QUENDA_DATA_DIR : options.dataSource;
     // Folders are copied as folders of links, so that a test can leave out
     // single files; the save file is never shared.
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
@@ -51,7 +77,7 @@ Game::Game(const Options& options) {
         fs::create_directories(target);
       } else {
         fs::create_directories(target.parent_path());
-        fs::create_symlink(entry.path(), target);
+        LinkFile(entry.path(), target);
       }
     }
   }
@@ -62,10 +88,8 @@ Game::Game(const Options& options) {
   }
   // Files the game writes outside the portable layout stay in the test's
   // folder too.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  hadXdgDataHome_ = xdg != nullptr;
-  if (xdg) oldXdgDataHome_ = xdg;
-  setenv("XDG_DATA_HOME", UserDataDir().c_str(), 1);
+  oldUserData_ = test_env::Get(test_env::kUserDataVariable);
+  test_env::Set(test_env::kUserDataVariable, UserDataDir());
   ResetProgramState();
   inspect::UseHeadless(true);
   inspect::SetClockStep(1);
@@ -85,10 +109,7 @@ Game::~Game() {
   inspect::RecordSoundLog(false);
   inspect::ReleaseAllKeys();
   if (chdir(oldCwd_.c_str()) != 0) std::abort();
-  if (hadXdgDataHome_)
-    setenv("XDG_DATA_HOME", oldXdgDataHome_.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  test_env::Set(test_env::kUserDataVariable, oldUserData_);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ struct Options {
   bool dataFolder = true;
   // Link the generated data folder's contents into the working folder.
   bool withData = true;
+  // The data folder to link (empty: the one the build generated).
+  std::string dataSource;
   // Entries of the data folder to leave out (e.g. "bgm/title.ogg", "map").
   std::vector<std::string> omit;
   // Bytes of a save file to put in place before start-up (none when empty).
@@ -94,21 +98,29 @@ class Game {
   const std::string& Dir() const { return dir_; }
   std::string DataDir() const { return dir_ + "/Data_b"; }
   std::string SavePath() const { return DataDir() + "/savedata.sav"; }
-  // $XDG_DATA_HOME while the game runs: where it writes outside the portable
-  // layout is UserDataDir() + "/quenda-vox".
+  // The user's data folder while the game runs ($XDG_DATA_HOME, on Windows
+  // %LOCALAPPDATA%): where it writes outside the portable layout is
+  // UserDataDir() + "/quenda-vox".
   std::string UserDataDir() const { return dir_ + "/user-data"; }
   std::vector<uint8_t> ReadSaveFile() const;
 
  private:
   std::string dir_;
   std::string oldCwd_;
-  std::string oldXdgDataHome_;
-  bool hadXdgDataHome_ = false;
+  std::optional<std::string> oldUserData_;  // the user's data folder's variable
   bool started_ = false;
   bool running_ = false;
 };
 
 // Where tests put pictures for people to look at.
 std::string OutputDir();
+
+// A new empty folder, prefix-<unique>, under the system's temporary folder.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
+// Puts the file `target` at `link`: a symbolic link where the system makes
+// them for everyone, a copy on Windows.
+void LinkFile(const std::filesystem::path& target, const std::filesystem::path& link);
+// Sets (overwrites) an environment variable of this process.
+void SetEnvironment(const char* name, const char* value);
 
 }  // namespace harness

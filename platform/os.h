@@ -1,0 +1,60 @@
+// The operating system's file calls, for the platform layer and for the
+// shell's own files (the save file and the replays, written whole and
+// replaced in one step): POSIX forms in system.cpp, Windows forms in
+// system_windows.cpp; the build compiles one of the two. Paths are UTF-8 on
+// every system, and every file is binary: no byte is ever translated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace os {
+
+// ---- files read through the C library ----
+
+// std::fopen with a UTF-8 path; mode is one of "rb" and "wb" (always binary).
+std::FILE* OpenFile(const char* path, const char* mode);
+// The size of the open file, or of the named one, when it is a regular file;
+// else -1.
+int64_t RegularFileSize(std::FILE* f);
+int64_t RegularFileSize(const char* path);
+
+// ---- files by descriptor, for reading and writing a file whole ----
+// Failures return -1 (or false) with errno set, as the POSIX calls do.
+
+// Creates or truncates the file for writing: a descriptor or -1.
+int CreateForWrite(const char* path);
+// Opens an existing file for reading: a descriptor or -1.
+int OpenForRead(const char* path);
+// The size of the open file when it is a regular file, else -1.
+int64_t RegularFileSizeOf(int fd);
+// One write or read of up to n bytes (an interrupted call is made again): the
+// count, 0 at the end of the file, or -1.
+int64_t WriteSome(int fd, const void* data, size_t n);
+int64_t ReadSome(int fd, void* data, size_t n);
+// The file's data on the disk.
+bool SyncFile(int fd);
+bool CloseFile(int fd);
+// Moves `from` onto `to` in one step, replacing an existing `to`.
+bool MoveOnto(const char* from, const char* to);
+bool RemoveFile(const char* path);
+// The folder's entries on the disk (after a MoveOnto inside it), where the
+// system needs that; failures are not reported.
+void SyncFolder(const char* path);
+
+// ---- folders ----
+
+// Makes the folder the working folder: 0, or -1 when it cannot be entered.
+int ChangeFolder(const char* path);
+
+// ---- the single-copy lock ----
+
+// Takes the lock named `name` (letters, digits, '-', '_' and '.') for this
+// user: a token >= 0, or -1 when another running process holds it or it cannot
+// be made. The system drops the lock when the process ends, however it ends.
+int64_t AcquireSingleCopyLock(const std::string& name);
+void ReleaseSingleCopyLock(int64_t token);
+
+}  // namespace os

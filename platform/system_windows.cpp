@@ -1,0 +1,344 @@
+// The Windows forms of the operating system's calls: those of system.cpp
+// (clocks, sleeps, folders, files, the single-copy lock), posix.cpp (the data
+// files' safe opening, the hang-up signal) and display_watch.cpp. Paths arrive
+// as UTF-8 and go to the wide-character functions; every file is opened in
+// binary mode, so no byte is ever translated.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h:
+#include <fcntl.h>
+#include <io.h>
+#include <mmsystem.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/os.h"
+
+namespace os {
+namespace {
+
+std::wstring Wide(const char* utf8) {
+  if (!utf8 || !*utf8) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n) - 1);
+  return out;
+}
+
+std::string Utf8(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n) - 1);
+  return out;
+}
+
+// errno for the last failed Windows call, as the C library would set it.
+void SetErrnoFromLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+}
+
+}  // namespace
+
+int ChangeFolder(const char* path) {
+  if (!path) return -1;
+  return SetCurrentDirectoryW(Wide(path).c_str()) ? 0 : -1;
+}
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  const std::wstring wideMode = mode[0] == 'w' ? L"wb" : L"rb";
+  return _wfopen(Wide(path).c_str(), wideMode.c_str());
+}
+
+int64_t RegularFileSize(std::FILE* f) { return f ? RegularFileSizeOf(_fileno(f)) : -1; }
+
+int64_t RegularFileSize(const char* path) {
+  struct _stat64 st;
+  if (!path || _wstat64(Wide(path).c_str(), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+    return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int CreateForWrite(const char* path) {
+  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+
+int OpenForRead(const char* path) {
+  return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int64_t RegularFileSizeOf(int fd) {
+  struct _stat64 st;
+  if (fd < 0 || _fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t WriteSome(int fd, const void* data, size_t n) {
+  return _write(fd, data, n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n));
+}
+
+int64_t ReadSome(int fd, void* data, size_t n) {
+  return _read(fd, data, n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n));
+}
+
+bool SyncFile(int fd) { return _commit(fd) == 0; }
+
+bool CloseFile(int fd) { return _close(fd) == 0; }
+
+// The C library's rename fails when the target exists; MoveFileEx replaces it
+// in one step, and write-through returns only once the move is on the disk.
+bool MoveOnto(const char* from, const char* to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+bool RemoveFile(const char* path) { return _wunlink(Wide(path).c_str()) == 0; }
+
+// MOVEFILE_WRITE_THROUGH already made the move durable.
+void SyncFolder(const char*) {}
+
+// A named mutex in the user's session: the system closes it with the last
+// handle, so a crashed run never blocks the next one.
+int64_t AcquireSingleCopyLock(const std::string& name) {
+  const std::wstring wide = L"Local\\" + Wide(name.c_str()) + L".lock";
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
+  if (!mutex) return -1;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return -1;
+  }
+  return static_cast<int64_t>(reinterpret_cast<intptr_t>(mutex));
+}
+
+void ReleaseSingleCopyLock(int64_t token) {
+  if (token >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(token)));
+}
+
+}  // namespace os
+
+// ---- clocks and sleeps ----
+
+namespace plat {
+namespace {
+
+constexpr int64_t kClockOffset = 1000000;
+
+// The performance counter in microseconds since its first reading here.
+int64_t CounterMicroseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  static const int64_t start = [] {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<int64_t>(t.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const int64_t ticks = now.QuadPart - start;
+  return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+}
+
+// A waitable timer, of high resolution where the system has one; otherwise a
+// plain one with the system's timer period at 1 ms.
+HANDLE SleepTimer() {
+  static const HANDLE timer = [] {
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+    HANDLE t = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                      TIMER_ALL_ACCESS);
+    if (!t) {
+      timeBeginPeriod(1);
+      t = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    }
+    return t;
+  }();
+  return timer;
+}
+
+}  // namespace
+
+int64_t SteadyMicroseconds() { return kClockOffset + CounterMicroseconds(); }
+
+void RealSleepMicroseconds(int64_t us) {
+  if (us <= 0) return;
+  RealSleepUntilMicroseconds(SteadyMicroseconds() + us);
+}
+
+// The timer waits a relative time; whatever it leaves before the deadline
+// (a coarse timer may fire a little early) is given up in slices of nothing.
+void RealSleepUntilMicroseconds(int64_t deadline) {
+  const int64_t us = deadline - SteadyMicroseconds();
+  if (us <= 0) return;
+  const HANDLE timer = SleepTimer();
+  LARGE_INTEGER due;
+  due.QuadPart = -us * 10;  // relative, in 100 ns
+  if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(timer, INFINITE);
+  } else {
+    Sleep(static_cast<DWORD>((us + 999) / 1000));
+  }
+  while (SteadyMicroseconds() < deadline) Sleep(0);
+}
+
+}  // namespace plat
+
+// ---- folders ----
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return "";
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return "";
+  return os::Utf8(path.substr(0, slash).c_str());
+}
+
+bool IsFolder(const char* utf8Path) {
+  if (!utf8Path || !*utf8Path) return false;
+  const DWORD attributes = GetFileAttributesW(os::Wide(utf8Path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder's read-only attribute says nothing of who may write in it: a file
+// is made there (and goes with its handle) to find out.
+bool IsWritableFolder(const char* utf8Path) {
+  if (!IsFolder(utf8Path)) return false;
+  const std::wstring probe = os::Wide(utf8Path) + L"\\.quenda-vox-write-check-" +
+                             std::to_wstring(GetCurrentProcessId());
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// Each missing folder from the top down, after the drive ("C:\") or the
+// server's share ("\\server\share\"); the user's folders are private to the
+// user already.
+int MakeFolders(const char* utf8Path) {
+  if (!utf8Path || !*utf8Path) return -1;
+  const std::wstring path = os::Wide(utf8Path);
+  size_t from = 0;
+  if (path.size() >= 2 && path[1] == L':') {
+    from = 2;
+  } else if (path.rfind(L"\\\\", 0) == 0 || path.rfind(L"//", 0) == 0) {
+    from = path.find_first_of(L"\\/", 2);                                  // after the server
+    from = from == std::wstring::npos ? path.size() : path.find_first_of(L"\\/", from + 1);
+    if (from == std::wstring::npos) from = path.size();
+  }
+  for (size_t end = path.find_first_of(L"\\/", from + 1);; end = path.find_first_of(L"\\/", end + 1)) {
+    const std::wstring part = path.substr(0, end);
+    if (part.size() > from && part.back() != L'\\' && part.back() != L'/' &&
+        !CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return -1;
+    if (end == std::wstring::npos) break;
+  }
+  return IsFolder(utf8Path) ? 0 : -1;
+}
+
+std::string UserDataFolder() {
+  for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA"}) {
+    const wchar_t* value = _wgetenv(name);
+    if (value && *value) return os::Utf8(value);
+  }
+  return "";
+}
+
+// ---- data files and the hang-up signal (posix.cpp on other systems) ----
+
+namespace plat {
+
+// Windows has no FIFOs to wait on; what is at the path is looked at first, so
+// that a folder is refused in the same words as elsewhere.
+int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why) {
+  FileRefusal ignoredRefusal;
+  std::string ignoredWhy;
+  if (refusal == nullptr) refusal = &ignoredRefusal;
+  if (why == nullptr) why = &ignoredWhy;
+  *refusal = FileRefusal::None;
+  const std::wstring wide = os::Wide(path);
+  struct _stat64 st;
+  if (path == nullptr || _wstat64(wide.c_str(), &st) != 0) {
+    const int error = path == nullptr ? ENOENT : errno;
+    *refusal = error == ENOENT ? FileRefusal::Missing : FileRefusal::Unreadable;
+    *why = std::strerror(error);
+    return -1;
+  }
+  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+    *refusal = FileRefusal::Unreadable;
+    *why = "not a regular file";
+    return -1;
+  }
+  const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    *refusal = errno == ENOENT ? FileRefusal::Missing : FileRefusal::Unreadable;
+    *why = std::strerror(errno);
+  }
+  return fd;
+}
+
+std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why) {
+  const int fd = OpenRegularFile(path, refusal, why);
+  if (fd < 0) return nullptr;
+  std::FILE* f = _fdopen(fd, "rb");
+  if (f == nullptr) {
+    if (why != nullptr) *why = std::strerror(errno);
+    if (refusal != nullptr) *refusal = FileRefusal::Unreadable;
+    _close(fd);
+  }
+  return f;
+}
+
+// No hang-up signal: closing a console ends the process the system's way.
+void CatchHangUp() {}
+void ReleaseHangUp() {}
+bool HangUpReceived() { return false; }
+
+// No X display: the window's system closes it through the ordinary events.
+bool WatchDisplayLoss(SDL_Window*) { return false; }
+bool DisplayLost() { return false; }
+
+}  // namespace plat

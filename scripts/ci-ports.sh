@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The ports in continuous integration, after the native tests (it compares
+# with the native build in build/, which scripts/test.sh leaves):
+#
+#   scripts/ci-ports.sh
+#
+# ARM64 Linux (build-arm64/, run under qemu-aarch64): the platform tests
+# (every renderer level the processor has), the shell and map tests, whole
+# headless games, the golden replays, --verify of a golden replay, the digest
+# of a scripted game and BM_StageFrame.
+# 64-bit Windows (build-win64/, run under Wine): the static third-party
+# libraries (built once into the build folder), every headless test program
+# with the golden replays, --verify of a golden replay, the digest, the zip,
+# and the real window on Xvfb (the zip's own .exe).
+# The golden replays' digests of all three builds are printed side by side,
+# and the digests of the scripted game (screens, state and the save file's
+# bytes) must be the same on all three. Installs what it needs
+# (scripts/ports-deps.sh). The steps' output goes to build/ci-ports.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+scripts/ports-deps.sh
+qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+export WINEDEBUG=-all WINEPREFIX=$root/build-win64/wine-prefix
+wine=(/usr/lib/wine/wine64)
+log=$root/build/ci-ports.log
+: >"$log"
+echo "ci-ports: $jobs cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+all=$SECONDS
+timed() {  # label, command...: runs it (its output to $log) and says how long it took
+  local label=$1 t=$SECONDS
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "ci-ports: $label FAILED" >&2
+    exit 1
+  fi
+  echo "ci-ports: $label took $((SECONDS - t))s"
+}
+
+# A test program under an emulator with a gtest filter: prints gtest's
+# summary and its time; the golden replays' lines go to <label>.golden.
+run_tests() {  # label, filter, command...
+  local label=$1 filter=$2 t=$SECONDS out
+  shift 2
+  out=$(mktemp)
+  if ! "$@" --gtest_brief=1 --gtest_filter="$filter" >"$out" 2>&1; then
+    grep -E '^\[  FAILED  \]|Failure|^unknown file' "$out" | head -n 40 >&2
+    echo "ci-ports: $label FAILED" >&2
+    exit 1
+  fi
+  echo "ci-ports: $label: $(grep -E '^\[  PASSED  \]' "$out" | tail -n 1) in $((SECONDS - t))s"
+  grep '^\[golden\]' "$out" | tr -d '\r' >"$root/build/${label// /-}.golden" || true
+  rm -f "$out"
+}
+
+# quenda-vox --verify of a golden replay: must say it verified.
+verify() {  # label, command...
+  local label=$1 out
+  shift
+  if ! out=$("$@" 2>&1 | tr -d '\r') || ! grep -q '^verified' <<<"$out"; then
+    echo "$out" >&2
+    echo "ci-ports: $label --verify FAILED" >&2
+    exit 1
+  fi
+  echo "ci-ports: $label --verify: $(head -n 1 <<<"$out")"
+}
+
+golden=tests/golden/stage1_goal.qvr
+run_tests "x86-64 golden" "Goldens/*" build/tests/golden_tests
+
+# ---- ARM64 Linux ----
+start=$SECONDS
+timed "arm64 configure" cmake -S . -B build-arm64 -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests shell_tests \
+  map_tests actors_tests golden_tests quenda-vox quenda-digest quenda-bench
+arm=$root/build-arm64
+cd "$arm"
+# Left out under qemu-user (all of them run natively, and all but the
+# POSIX-only ones under Wine): the libvorbis check, which decodes a damaged
+# file in a child process with a 10 s alarm, too short under emulation; the
+# special-file and damaged-file checks, as opening a FIFO without a writer
+# waits under qemu-user whatever the flags; the mixer-thread check, whose two
+# threads spin without end under qemu-user, as SDL's pad subsystem waits
+# there; the read-only folder check, whose child process (another user's)
+# hangs under qemu-user; the kill-during-save tests, which time their kills
+# for the native speed; and the command-line check that starts the program
+# as a process of the build machine.
+run_tests "arm64 platform" \
+  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
+  "${qemu[@]}" tests/platform_tests &
+p1=$!
+run_tests "arm64 shell" \
+  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*" \
+  "${qemu[@]}" tests/shell_tests &
+p2=$!
+wait $p1
+wait $p2
+run_tests "arm64 map" "*" "${qemu[@]}" tests/map_tests &
+p1=$!
+run_tests "arm64 whole games" "WholeGame*" "${qemu[@]}" tests/actors_tests &
+p2=$!
+wait $p1
+wait $p2
+run_tests "arm64 golden" "Goldens/*" "${qemu[@]}" tests/golden_tests
+verify "arm64" "${qemu[@]}" ./quenda-vox --verify "$root/$golden" --data "$arm/Data_b"
+echo "ci-ports: arm64 BM_StageFrame under qemu (a sanity check, not a speed):"
+"${qemu[@]}" bench/quenda-bench --benchmark_filter='BM_StageFrame/level:[01]$' \
+  --benchmark_min_time=0.2 2>/dev/null | grep BM_StageFrame
+cd "$root"
+echo "ci-ports: arm64 took $((SECONDS - start))s"
+
+# ---- 64-bit Windows ----
+start=$SECONDS
+timed "win64 third-party libraries" env QUENDA_JOBS="$jobs" scripts/build-windows-deps.sh build-win64
+timed "win64 configure" cmake -S . -B build-win64 -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQUENDA_BENCH=OFF
+timed "win64 build" cmake --build build-win64 -j "$jobs"
+win=$root/build-win64
+cd "$win"
+echo "ci-ports: win64 quenda-vox.exe needs: $(x86_64-w64-mingw32-objdump -p quenda-vox.exe |
+  awk '/DLL Name/ {print $3}' | sort | tr '\n' ' ')"
+for t in platform shell map screens actors game golden; do
+  run_tests "win64 $t" "*" "${wine[@]}" "tests/${t}_tests.exe"
+done
+verify "win64" "${wine[@]}" quenda-vox.exe --verify "Z:$root/$golden" --data "Z:$win/Data_b"
+cd "$root"
+timed "win64 zip" scripts/package-windows.sh build-win64
+echo "ci-ports: the zip: $(stat -c %s build-win64/quenda-vox-windows.zip) bytes"
+timed "win64 window" scripts/wine-window.sh build-win64 build-win64/quenda-vox-windows.zip
+echo "ci-ports: win64 took $((SECONDS - start))s"
+
+# ---- the same game everywhere ----
+# The golden replays (each build's test compared every sampled digest with
+# the recording already): what each computed, side by side.
+echo "ci-ports: golden replays, last digest and running state hash (x86-64 | ARM64 | Windows):"
+paste -d'|' build/x86-64-golden.golden build/arm64-golden.golden build/win64-golden.golden |
+  awk -F'|' '{gsub(/,/, ""); split($1, a, " "); split($2, b, " "); split($3, c, " ");
+              same = (a[9] == b[9] && a[9] == c[9] && a[11] == b[11] && a[11] == c[11]);
+              printf "  %-11s %s %s | %s %s | %s %s  %s\n", a[2], a[9], a[11], b[9], b[11],
+                     c[9], c[11], same ? "same" : "DIFFERENT"; if (!same) bad = 1}
+       END {exit bad}'
+# One data folder for all three (the generator's Ogg files differ a little
+# between systems); "sound" is the mixed output, printed but not compared:
+# libvorbis decodes in floating point, which each system's compiler and
+# maths library round a little differently.
+data=$root/build/Data_b
+"$root/build/tests/quenda-digest" 600 "$data" >build/digest-x86_64.txt
+"${qemu[@]}" build-arm64/tests/quenda-digest 600 "$data" >build-arm64/digest-arm64.txt
+"${wine[@]}" build-win64/tests/quenda-digest.exe 600 "Z:$data" | tr -d '\r' >build-win64/digest-win64.txt
+echo "ci-ports: digests of 600 scripted frames of stage 1 (x86-64, ARM64, Windows):"
+paste build/digest-x86_64.txt build-arm64/digest-arm64.txt build-win64/digest-win64.txt |
+  awk -F'\t' '{split($1, a, " "); split($2, b, " "); split($3, c, " ");
+               v = a[2]; if (length(v) > 24) v = substr(v, 1, 24) "...";
+               if (a[1] == "sound") verdict = "not compared: " b[2] " " c[2];
+               else if (a[2] == b[2] && a[2] == c[2]) verdict = "same on all three";
+               else verdict = "DIFFERENT: " b[2] " " c[2];
+               printf "  %-7s %-27s %s\n", a[1], v, verdict}'
+for key in screen state save; do
+  x=$(grep "^$key " build/digest-x86_64.txt)
+  if [ "$x" != "$(grep "^$key " build-arm64/digest-arm64.txt)" ] ||
+     [ "$x" != "$(grep "^$key " build-win64/digest-win64.txt)" ]; then
+    echo "ci-ports: the $key digest differs between the systems" >&2
+    exit 1
+  fi
+done
+echo "ci-ports: ports passed in $((SECONDS - all))s"
