@@ -123,6 +123,8 @@ void DrawFlyingGhosts(Canvas& c) {
 constexpr int kDoorY = 288;
 constexpr int kDoorW = 96, kDoorH = 128;
 constexpr int kWayX = 40, kWayY = 8, kWayW = 40, kWayH = 80;  // the doorway in the cell
+constexpr int kCloudBottom = 117;  // the lowest row the cloud under the door paints
+static_assert(kCloudBottom < kDoorH, "the door's cloud stays inside its cell");
 
 constexpr uint32_t kGold = Rgb(250, 200, 60);
 constexpr uint32_t kGoldLight = Rgb(255, 240, 160);
@@ -138,7 +140,7 @@ void Cloud(Canvas& c, int ox, int oy) {
   for (const auto& p : kPuffs) c.Disc(ox + p[0], oy + p[1], p[2] + 1.0, rim);
   for (const auto& p : kPuffs) c.Disc(ox + p[0], oy + p[1], p[2], puff);
   c.FillRect(ox + 26, oy + 112, 60, 4, shade);
-  c.FillRect(ox + 24, oy + 116, 64, 1, rim);
+  c.FillRect(ox + 24, oy + kCloudBottom - 1, 64, 1, rim);
 }
 
 // The frame: two posts and a lintel around the doorway, and a star on top.
