@@ -256,7 +256,47 @@ INSTANTIATE_TEST_SUITE_P(
         // A platform that moves away from the box at least as fast counts as
         // a tile: the box stops at the tile edge, not at the platform's.
         BoxCase{"FollowingAFasterPlatform", Platform(324, 100, 400, 3, 0), 294, 90, 28, 40, 2, 0,
-                MapHitRightWall, 291, 90}),
+                MapHitRightWall, 291, 90},
+        // A tile wall stops any move into it, however slow.
+        BoxCase{"EdgingIntoARightWall", [] { WallColumn(20); }, 291.75, 100, 28, 40, 0.5, 0,
+                MapHitRightWall, 291, 100},
+        // Platforms that do not move against the box count as tiles, and a
+        // tile stops only a box moving into it: a box at rest with an edge
+        // inside a still platform stays where it is.
+        BoxCase{"AtRestWithItsTopInAPlatform", Platform(90, 104, 200, 0, 0), 100, 112, 28, 40, 0, 0,
+                0, 100, 112},
+        BoxCase{"AtRestWithItsLeftSideInAPlatform", Platform(40, 100, 101, 0, 0), 100, 90, 28, 40, 0,
+                0, 0, 100, 90},
+        BoxCase{"AtRestWithItsRightSideInAPlatform", Platform(128, 100, 200, 0, 0), 100, 90, 28, 40,
+                0, 0, 0, 100, 90},
+        // Moving against the box, the platform's own edge stops it, off the
+        // tile grid.
+        BoxCase{"EdgingIntoAPlatformOnTheRight", Platform(129, 100, 200, 0, 0), 100.75, 90, 28, 40,
+                0.5, 0, MapHitRightWall, 100, 90},
+        BoxCase{"RisingIntoASinkingPlatform", Platform(90, 104, 200, 0, 4), 100, 122, 28, 40, 0, -4,
+                MapHitCeiling, 100, 120},
+        // Sinking exactly as fast as the box falls, the platform counts as a
+        // tile: the box lands on the tile row edge above the sample.
+        BoxCase{"OnAPlatformSinkingAsFast", Platform(90, 205, 200, 0, 2), 100, 164, 28, 40, 0, 2,
+                MapHitFloor, 100, 152},
+        // Only a platform sliding faster than 0.1 pixels a frame slips away
+        // from the sample on its trailing side.
+        BoxCase{"OnAPlatformCreepingRightByItsFirstSampleOnly", Platform(40, 200, 101, 0.1, 0), 100,
+                160, 28, 40, 0, 1, MapHitFloor, 100, 160},
+        BoxCase{"OnAPlatformSlidingRightByItsFirstSampleOnly", Platform(40, 200, 101, 0.15, 0), 100,
+                160, 28, 40, 0, 1, 0, 100, 161},
+        BoxCase{"OnAPlatformCreepingLeftByItsLastSampleOnly", Platform(128, 200, 200, -0.1, 0), 100,
+                160, 28, 40, 0, 1, MapHitFloor, 100, 160},
+        BoxCase{"OnAPlatformSlidingLeftByItsLastSampleOnly", Platform(128, 200, 200, -0.15, 0), 100,
+                160, 28, 40, 0, 1, 0, 100, 161},
+        BoxCase{"RisingIntoAPlatformCreepingRightByTheFirstSample", Platform(60, 104, 101, 0.1, 0),
+                100, 122, 28, 40, 0, -4, MapHitCeiling, 100, 120},
+        BoxCase{"RisingIntoAPlatformSlidingRightByTheFirstSample", Platform(60, 104, 101, 0.15, 0),
+                100, 122, 28, 40, 0, -4, MapHitLeftWall, 101, 118},
+        BoxCase{"RisingIntoAPlatformCreepingLeftByTheLastSample", Platform(128, 104, 200, -0.1, 0),
+                100, 122, 28, 40, 0, -4, MapHitCeiling, 100, 120},
+        BoxCase{"RisingIntoAPlatformSlidingLeftByTheLastSample", Platform(128, 104, 200, -0.15, 0),
+                100, 122, 28, 40, 0, -4, MapHitRightWall, 99, 118}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Which pixels each box edge reads: x offsets 0, 15 and w along the top (the

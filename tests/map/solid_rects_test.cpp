@@ -58,6 +58,11 @@ TEST_F(SolidRectTest, FreedEntriesAreReusedOnlyWhenAllAreHandedOut) {
   SolidRects[7].state = 0;
   EXPECT_EQ(AddSolidRect(0, 0, 1, 1), 7);
   EXPECT_EQ(AddSolidRect(0, 0, 1, 1), 12);
+  // The first and the last entry are reused like any other.
+  for (int k : {80, 1}) {
+    SolidRects[k].state = 0;
+    EXPECT_EQ(AddSolidRect(0, 0, 1, 1), k);
+  }
   SolidRects[0].state = 0;  // entry 0 is never handed out
   EXPECT_EQ(AddSolidRect(0, 0, 1, 1), -1);
   EXPECT_EQ(SolidRectCount, 80);

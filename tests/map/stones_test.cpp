@@ -4,6 +4,7 @@
 // tile.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ const Grid k3x3Solid = {
 const Grid k3x3Ornament = {
     {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 48, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
 
+// The byte just past a layer's grid (the flag declared after it): a write past
+// the grid's end lands there.
+uint8_t ByteAfterGrid(const LayerData& l) {
+  uint8_t b = 0;
+  std::memcpy(&b, &l.ownsSheet, 1);
+  return b;
+}
+
 void Check(const Case& c) {
   SCOPED_TRACE(c.name);
   Layers l(c.before);
@@ -61,6 +70,10 @@ void Check(const Case& c) {
   EXPECT_EQ(Layers::Rows(*l.collision), c.collision);
   EXPECT_EQ(Layers::Rows(*l.stones), c.stones);
   EXPECT_EQ(Layers::Rows(*l.ornaments), c.ornaments);
+  // Nothing past the layer's width times height is touched.
+  const int cells = l.collision->widthTiles * l.collision->heightTiles;
+  for (const LayerData* layer : {l.collision.get(), l.stones.get(), l.ornaments.get()})
+    for (int i = cells; i < kLayerGridTiles; ++i) ASSERT_EQ(layer->tiles[i], 0) << i;
 }
 
 TEST(StonesTest, ClosedBlocks) {
@@ -80,6 +93,37 @@ TEST(StonesTest, ClosedBlocks) {
        {{0, 0, 0}, {0, 16, 16}, {0, 16, 16}},
        {{0, 0, 0}, {0, 7, 9}, {0, 39, 41}},
        {{0, 0, 0}, {0, 71, 72}, {0, 87, 88}}},
+      {"3 x 3 of type 2",
+       {{0, 0, 0, 0, 0}, {0, 47, 0, 15, 0}, {0, 0, 0, 0, 0}, {0, 15, 0, 15, 0}, {0, 0, 0, 0, 0}},
+       k3x3Solid,
+       {{0, 0, 0, 0, 0}, {0, 7, 8, 9, 0}, {0, 23, 24, 25, 0}, {0, 39, 40, 41, 0}, {0, 0, 0, 0, 0}},
+       {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 54, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+      // Odd width, even height: the ornament's two cells one above the other.
+      {"3 x 4 of type 3",
+       {{0, 0, 0, 0, 0},
+        {0, 63, 0, 15, 0},
+        {0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0},
+        {0, 15, 0, 15, 0},
+        {0, 0, 0, 0, 0}},
+       {{0, 0, 0, 0, 0},
+        {0, 16, 16, 16, 0},
+        {0, 16, 16, 16, 0},
+        {0, 16, 16, 16, 0},
+        {0, 16, 16, 16, 0},
+        {0, 0, 0, 0, 0}},
+       {{0, 0, 0, 0, 0},
+        {0, 10, 11, 12, 0},
+        {0, 26, 27, 28, 0},
+        {0, 26, 27, 28, 0},
+        {0, 42, 43, 44, 0},
+        {0, 0, 0, 0, 0}},
+       {{0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0},
+        {0, 0, 73, 0, 0},
+        {0, 0, 89, 0, 0},
+        {0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0}}},
       {"type 4: interior and bottom edge keep their values",
        {{79, 0, 0, 15, 0}, {0, 5, 6, 0, 0}, {0, 7, 8, 0, 0}, {15, 9, 0, 15, 0}},
        {{16, 16, 16, 16, 0}, {16, 5, 6, 16, 0}, {16, 7, 8, 16, 0}, {16, 9, 0, 16, 0}},
@@ -139,6 +183,13 @@ TEST(StonesTest, UnclosedBlocksStayInTheirRowsAndColumns) {
        {{0, 0, 16, 16}, {16, 16, 16, 16}, {16, 16, 16, 16}},
        {{0, 0, 1, 2}, {1, 2, 17, 18}, {17, 18, 17, 18}},
        none4x3},
+      // A right edge that runs into an ordinary tile ends there: no
+      // bottom-right corner, no height. The row fills paint over that tile.
+      {"a right edge ending at an ordinary tile",
+       {{15, 0, 15, 0}, {0, 0, 5, 0}, {0, 0, 0, 0}},
+       {{16, 16, 16, 0}, {16, 16, 16, 16}, {16, 16, 16, 16}},
+       {{1, 2, 3, 0}, {17, 18, 18, 18}, {17, 18, 18, 18}},
+       none4x3},
       // The left edge stops at the bottom-right corner's row.
       {"no bottom-left corner",
        {{15, 0, 15, 0}, {0, 0, 0, 0}, {0, 0, 15, 0}, {0, 0, 0, 0}},
@@ -165,7 +216,7 @@ TEST(StonesTest, TheGridsEndsAreNeverPassed) {
   // second block's top edge reached it.
   EXPECT_EQ(full.stones->tiles[n - 1], 17);
   for (const auto* l : {full.collision.get(), full.stones.get(), full.ornaments.get()})
-    EXPECT_FALSE(l->ownsSheet);
+    EXPECT_EQ(ByteAfterGrid(*l), 0);
 
   // Width times height beyond the grid: only the grid's cells are visited.
   Layers wide(2000, 18);
