@@ -35,6 +35,16 @@ uint32_t TileColour(int t) {
   return 0xFF000000u | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(255 - t) << 8 | 0x40;
 }
 
+// Except this one: every pixel of it differs (so a mirrored copy shows), its
+// top-left 4 x 4 corner is transparent and its right quarter half-transparent.
+constexpr int kPatternTile = 250;
+uint32_t PatternPixel(int u, int v) {
+  if (u < 4 && v < 4) return 0;
+  const uint32_t alpha = u >= 12 ? 0x80u : 0xFFu;
+  return alpha << 24 | static_cast<uint32_t>(u * 16) << 16 | static_cast<uint32_t>(v * 16) << 8 |
+         0x80;
+}
+
 uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
 class LayerTest : public ::testing::Test {
@@ -45,7 +55,10 @@ class LayerTest : public ::testing::Test {
     ASSERT_EQ(PlatformInit(), 0);
     std::vector<uint32_t> px(256 * 256);
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) px[y * 256 + x] = TileColour(y / 16 * 16 + x / 16);
+      for (int x = 0; x < 256; ++x) {
+        const int t = y / 16 * 16 + x / 16;
+        px[y * 256 + x] = t == kPatternTile ? PatternPixel(x % 16, y % 16) : TileColour(t);
+      }
     sheet_ = inspect::MakeGraphFromPixels(256, 256, px);
     ASSERT_GT(sheet_, 0);
     target_ = MakeOffscreen(kScreenW, kScreenH, false);
@@ -91,6 +104,113 @@ TEST_F(LayerTest, DrawsTheScrolledWindowWithStretchedEdges) {
       const int r = std::min((y + 3) / 16, 17), c = (x + 5) / 16;
       ASSERT_EQ(Pixel(x, y), TileColour(tile(r, c))) << x << ',' << y;
     }
+
+  // Scrolled left of and above the grid (a map smaller than the view): the
+  // window's cells start at screen (-16, -16) moved by the scroll's remainder
+  // toward zero, here (+6, +3), so its first row and column show. Each cell
+  // reads the layer point scroll + cell; beside the grid on one side that is
+  // the edge row or column, beside a corner nothing.
+  ClearDrawTarget();
+  layer->scrollX = -6;
+  layer->scrollY = -3;
+  layer->Draw();
+  auto cellStart = [](int screen, int remainder) {  // the cell's sx (or sy)
+    const int v = screen - remainder;
+    return (v >= 0 ? v / 16 : (v - 15) / 16) * 16;
+  };
+  for (int y = 0; y < kScreenH; ++y)
+    for (int x = 0; x < kScreenW; ++x) {
+      const int px = -6 + cellStart(x, 6), py = -3 + cellStart(y, 3);
+      uint32_t want = 0xFF000000u;  // cleared: nothing drawn
+      if (px >= 0 || py >= 0) {
+        const int c = std::clamp(px < 0 ? 0 : px / 16, 0, 39);
+        const int r = std::clamp(py < 0 ? 0 : py / 16, 0, 17);
+        want = TileColour(tile(r, c));
+      }
+      ASSERT_EQ(Pixel(x, y), want) << x << ',' << y;
+    }
+}
+
+// Every pass of a layer, drawn again by hand from the pass table with the
+// same tiles, must give the same picture: where each pass lands, its blend
+// and colour, the glow, the tiles' own transparency and orientation, and the
+// plain blend and colour left for whatever is drawn next.
+TEST_F(LayerTest, DrawingFollowsThePassTable) {
+  struct Case {
+    const char* what;
+    bool outlined, glow;
+    int clock, scrollX, scrollY;
+  };
+  const Case cases[] = {
+      {"plain", false, false, 53, 0, 0},
+      {"plain, scrolled", false, false, 53, 5, 3},
+      {"outlined", true, false, 53, 5, 3},
+      {"outlined and glowing", true, true, 53, 0, 0},
+      {"outlined and glowing, a period later", true, true, 104 + 20, 5, 3},
+  };
+  // Tiles at (column, row) of a 20 x 10 layer, none on its edges.
+  const struct {
+    int t, c, r;
+  } tiles[] = {{kPatternTile, 3, 2}, {5, 4, 2}, {kPatternTile, 7, 5}};
+  const int32_t reference = MakeOffscreen(kScreenW, kScreenH, false);
+  ASSERT_GT(reference, 0);
+  auto background = [] {
+    SetBlend(BlendNone, 0);
+    SetColourMultiply(255, 255, 255);
+    DrawRectangle(0, 0, kScreenW, kScreenH, MakeColour(128, 128, 128), true);
+  };
+  // Drawn after the layer with the blend and colour it left.
+  auto nextDrawer = [] { DrawRectangle(200, 20, 260, 140, MakeColour(30, 60, 90), true); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TileAnimClock = c.clock;
+    auto layer = MakeLayer(20, 10);
+    for (const auto& t : tiles) layer->tiles[t.r * 20 + t.c] = static_cast<uint8_t>(t.t);
+    layer->outlined = c.outlined;
+    layer->glow = c.glow;
+    layer->scrollX = c.scrollX;
+    layer->scrollY = c.scrollY;
+
+    ASSERT_EQ(SetDrawTarget(target_), 0);
+    background();
+    SetBlend(BlendAdd, 200);  // what the drawer before the layer left
+    SetColourMultiply(10, 20, 30);
+    layer->Draw();
+    nextDrawer();
+
+    ASSERT_EQ(SetDrawTarget(reference), 0);
+    background();
+    auto pass = [&](int dx, int dy) {
+      for (const auto& t : tiles)
+        DrawPart(16 * t.c - c.scrollX + dx, 16 * t.r - c.scrollY + dy, 16 * (t.t % 16),
+                 16 * (t.t / 16), 16, 16, sheet_, true, false, false);
+    };
+    if (c.outlined) {
+      SetColourMultiply(0, 0, 0);
+      SetBlend(BlendAlpha, 127);
+      pass(0, 1);
+      pass(0, -1);
+      pass(1, 0);
+      pass(-1, 0);
+    }
+    SetBlend(BlendAlpha, 255);
+    SetColourMultiply(255, 255, 255);
+    pass(0, 0);
+    if (c.glow) {
+      const int phase = c.clock % 104;
+      SetBlend(BlendAdd, 5 * (phase < 52 ? phase : 103 - phase));
+      pass(0, 0);
+    }
+    SetBlend(BlendNone, 0);
+    nextDrawer();
+
+    const plat::Surface& got = *inspect::GraphPixels(target_);
+    const plat::Surface& want = *inspect::GraphPixels(reference);
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x) ASSERT_EQ(got.Row(y)[x], want.Row(y)[x]) << x << ',' << y;
+  }
+  ASSERT_EQ(SetDrawTarget(target_), 0);
+  ReleaseHandle(reference);
 }
 
 TEST_F(LayerTest, OutlinedLayerHasAOnePixelBlackEdgeAndDrawsNoEmptyTiles) {
@@ -124,9 +244,11 @@ TEST_F(LayerTest, AnimationFramesFollowTheClock) {
   layer->anims[1] = {20, 2, 1};  // same base tile: only the first entry counts
   layer->anims[2] = {30, 0, 8};  // no frames: does not animate
   layer->anims[3] = {31, 3, 0};  // no ticks: does not animate
+  layer->anims[4] = {1, 3, 2};   // the lowest tile animates like any other
   for (int clock = 0; clock <= 32; ++clock) {
     TileAnimClock = clock;
     EXPECT_EQ(layer->AnimatedTile(20), 20 + clock / 8 % 4) << clock;
+    EXPECT_EQ(layer->AnimatedTile(1), 1 + clock / 2 % 3) << clock;
     EXPECT_EQ(layer->AnimatedTile(21), 21);
     EXPECT_EQ(layer->AnimatedTile(30), 30);
     EXPECT_EQ(layer->AnimatedTile(31), 31);
@@ -143,7 +265,9 @@ TEST_F(LayerTest, AnimationFramesFollowTheClock) {
 }
 
 TEST_F(LayerTest, GlowFollowsATriangleWave) {
-  const int cases[][2] = {{0, 0}, {1, 5}, {51, 255}, {52, 255}, {53, 250}, {103, 0}, {104, 0}};
+  const int cases[][2] = {{0, 0},   {1, 5},     {51, 255},  {52, 255}, {53, 250},
+                          {103, 0}, {104, 0},   {105, 5},   {157, 250}, {208, 0},
+                          {259, 255}, {10451, 255}};
   for (const auto& c : cases) EXPECT_EQ(GlowParam(c[0]), c[1]) << c[0];
   // The glow pass adds the tile once more at that parameter.
   auto layer = MakeLayer(20, 10);
@@ -185,6 +309,14 @@ TEST_F(LayerTest, GetTileStretchesTheEdgesUpTo1200Pixels) {
       {48, 80 + 1201, 0},
       {160, 80, 0},
       {-1, 80, 0},
+      // The first pixel beside each edge reads the edge row or column.
+      {0, -1, tile(0, 0)},
+      {159, -1, tile(0, 9)},
+      {0, 80, tile(4, 0)},
+      {160, 32, tile(2, 9)},
+      {160, 0, tile(0, 9)},
+      {48, 80, tile(4, 3)},
+      {-1, 79, tile(4, 0)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(layer->GetTile(c.px, c.py, false), c.want) << c.px << ',' << c.py;
@@ -204,6 +336,9 @@ TEST_F(LayerTest, GetTileReportsSolidRectsOnlyWhenAsked) {
   EXPECT_EQ(layer->GetTile(5, 5, true), -1);
   EXPECT_EQ(layer->GetTile(5, 5, false), 9);
   EXPECT_EQ(layer->GetTile(-5, 5, true), 9);  // stretched points never read rectangles
+  // Drawing never asks for rectangles: the tile under one is drawn.
+  layer->Draw();
+  EXPECT_EQ(Pixel(5, 5), TileColour(9));
   ResetSolidRects();
 }
 
@@ -214,13 +349,35 @@ TEST_F(LayerTest, GetTileStaysInsideTheGrid) {
   EXPECT_EQ(wide->GetTile(16 * 559, 16 * 17, false), 7);  // cell 34559 = row 17, column 559
   EXPECT_EQ(wide->GetTile(16 * 1999, 16 * 17, false), 0);
   EXPECT_EQ(wide->GetTile(16 * 2000 + 100, 16 * 17, false), 0);
+  // The byte after the grid is the layer's own flag: set, a read past the
+  // grid would show it.
+  wide->ownsSheet = true;
+  wide->sheet = 0;  // nothing to release
+  EXPECT_EQ(wide->GetTile(16 * 560, 16 * 17, false), 0);  // cell 34560
   // A grid without columns or rows has nothing anywhere, not even stretched.
   for (auto size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, 5}}) {
+    SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
     auto empty = MakeLayer(size.first, size.second);
     empty->tiles[0] = 7;
-    EXPECT_EQ(empty->GetTile(0, 0, false), 0);
     EXPECT_EQ(empty->GetTile(-20, 10, false), 0);
     EXPECT_EQ(empty->GetTile(20, -10, false), 0);
+    for (int y = -16; y <= 96; y += 8)
+      for (int x = -16; x <= 96; x += 8) ASSERT_EQ(empty->GetTile(x, y, false), 0) << x << ',' << y;
+  }
+  // One column or one row is a grid like any other, its edges stretched.
+  for (auto size : {std::pair{1, 3}, std::pair{3, 1}, std::pair{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+    const int w = size.first, h = size.second;
+    auto thin = MakeLayer(w, h);
+    for (int i = 0; i < w * h; ++i) thin->tiles[i] = static_cast<uint8_t>(10 + i);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        EXPECT_EQ(thin->GetTile(16 * c + 8, 16 * r + 8, false), 10 + r * w + c);
+        EXPECT_EQ(thin->GetTile(16 * c + 8, -30, false), 10 + c);                // above
+        EXPECT_EQ(thin->GetTile(16 * c + 8, 16 * h + 30, false), 10 + (h - 1) * w + c);
+        EXPECT_EQ(thin->GetTile(-30, 16 * r + 8, false), 10 + r * w);            // left
+        EXPECT_EQ(thin->GetTile(16 * w + 30, 16 * r + 8, false), 10 + r * w + w - 1);
+      }
   }
 }
 
