@@ -26,6 +26,9 @@ The report is Markdown: a summary, the survivors as `file:line: what was
 changed` with a stable id, and with --killers the caught mutants with the
 tests that caught them. With --known FILE, survivors whose id the file lists
 with a reason are expected; any other survivor makes the exit status 1.
+With --known FILE --only-known, only the survivors the file lists run again:
+after new tests, that shows which of them the tests now catch, and --record
+then keeps only those still alive.
 """
 
 from __future__ import annotations
@@ -751,6 +754,11 @@ def main(argv=None) -> int:
     ap.add_argument(
         "--skip-known", action="store_true", help="do not run the survivors --known lists"
     )
+    ap.add_argument(
+        "--only-known",
+        action="store_true",
+        help="run only the survivors --known lists (after new tests, to see which they catch)",
+    )
     ap.add_argument("--budget", type=float, help="seconds after which no new mutant starts")
     ap.add_argument("--report", type=Path, help="also write the report here")
     ap.add_argument(
@@ -769,8 +777,14 @@ def main(argv=None) -> int:
         lines = {f: changed_lines(args.git, f) for f in files}
         planted.sort(key=lambda p: not ({-1, p[1].line} & lines[p[1].path]))
     known = read_known(args.known) if args.known else {}
+    if args.skip_known and args.only_known:
+        raise SystemExit("mutants: --skip-known and --only-known exclude each other")
+    if args.only_known and not args.known:
+        raise SystemExit("mutants: --only-known needs --known")
     if args.skip_known:
         planted = [p for p in planted if p[0] not in known]
+    if args.only_known:
+        planted = [p for p in planted if p[0] in known]
     if args.list:
         for mid, m, _ in planted:
             print(f"{m.path}:{m.line}: {m.description} [{m.operator}] {mid}")
