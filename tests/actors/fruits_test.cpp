@@ -190,6 +190,7 @@ TEST_F(Rows, DotEatenAheadOfTheChainBreaksIt) {
   EXPECT_EQ(EatAt(row, 0), 100);
   EXPECT_EQ(row.items[1], FruitItemTaken);
   EXPECT_EQ(row.items[2], FruitItemDot);  // the chain found no dot next to the fruit
+  EXPECT_FALSE(row.dead);                 // dots are left
   EXPECT_EQ(EatAt(row, 2), 10);
   EXPECT_EQ(NextBonusItem, FruitItemSpeedUp);  // unchanged: no chain reached the end
 }
@@ -289,6 +290,8 @@ TEST_F(Rows, FruitTargetOffersTheNearestLiveItemAhead) {
       {"facing left", 150, 160, true, 80, {-200, -200}, {132, 200}},
       {"out of range", 300, 160, false, 80, {-200, -200}, {-200, -200}},
       {"a nearer offer stays", 90, 160, false, 80, {95, 200}, {95, 200}},
+      {"an offer as near stays", 132, 160, false, 80, {132, 100}, {132, 100}},
+      {"facing left, a dot 8 px behind is not ahead", 124, 160, true, 80, {-200, -200}, {100, 200}},
       {"30 px below counts as 45", 100, 170, false, 44, {-200, -200}, {-200, -200}},
       {"30 px above counts as 30", 100, 230, false, 30, {-200, -200}, {100, 200}},
   };
