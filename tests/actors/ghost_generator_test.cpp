@@ -182,11 +182,13 @@ TEST_F(Ghosts, TheStandTestTable) {
     int32_t state;
     bool stands;
   };
-  for (const Case& c :
-       {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
-        Case{"3 in", 3, 0.5, PhaseRun, false}, Case{"4 above", -4, 0.5, PhaseRun, true},
-        Case{"5 above", -5, 0.5, PhaseRun, false}, Case{"rising", 0, -1.8, PhaseRun, false},
-        Case{"pouncing", 0, 0, PhasePounce, true}, Case{"in a miss", 0, 0, PhaseMiss, false}}) {
+  for (const Case& c : {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
+                        Case{"3 in", 3, 0.5, PhaseRun, false},
+                        Case{"4 above", -4, 0.5, PhaseRun, true},
+                        Case{"5 above", -5, 0.5, PhaseRun, false},
+                        Case{"rising", 0, -1.8, PhaseRun, false},
+                        Case{"pouncing", 0, 0, PhasePounce, true},
+                        Case{"in a miss", 0, 0, PhaseMiss, false}}) {
     SCOPED_TRACE(c.name);
     auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
     const double top = std::trunc(ghost.y + ghost.vx * 0 - 12);

@@ -35,9 +35,9 @@ TEST_P(PlayerPounce, AGhostBeatsANearerFruitAndAFruitABall) {
     bool chaser, fruit, ball;
     int32_t kind;
   };
-  for (const Case& c :
-       {Case{true, true, true, TargetChaser}, Case{false, true, true, TargetFruit},
-        Case{false, false, true, TargetPowerBall}, Case{false, false, false, TargetNone}}) {
+  for (const Case& c : {Case{true, true, true, TargetChaser}, Case{false, true, true, TargetFruit},
+                        Case{false, false, true, TargetPowerBall},
+                        Case{false, false, false, TargetNone}}) {
     PlayerWorld w(GetParam(), Flat);
     w.Frame();
     if (c.chaser) Offer(w, ChaserTargetPoint, 300, 100);
@@ -59,8 +59,8 @@ TEST_P(PlayerPounce, OnlyPointsInsideTheViewAndAMarginCount) {
     int dx, dy;  // from the view's top-left corner
     bool counts;
   };
-  const Case cases[] = {{527, 100, true}, {528, 100, false}, {-15, 100, true}, {-16, 100, false},
-                        {200, -15, true}, {200, -16, false}, {200, 303, true}, {200, 304, false}};
+  const Case cases[] = {{527, 100, true},  {528, 100, false}, {-15, 100, true}, {-16, 100, false},
+                        {200, -15, true},  {200, -16, false}, {200, 303, true}, {200, 304, false}};
   PlayerWorld w(GetParam(), Flat);
   w.Frame();
   for (const Case& c : cases) {
@@ -240,8 +240,7 @@ TEST_P(PlayerPounce, AnEatenGhostIsNotSnappedTo) {
 
 TEST_P(PlayerPounce, TargetRangeGrowsWithTheSpeedLevel) {
   PlayerWorld w(GetParam(), Flat);
-  for (const auto& [level, range] :
-       {std::pair{2, 80}, {10, 112}, {13, 124}, {14, 128}, {20, 128}}) {
+  for (const auto& [level, range] : {std::pair{2, 80}, {10, 112}, {13, 124}, {14, 128}, {20, 128}}) {
     w.P().speedLevel = level;
     w.Frame();
     EXPECT_EQ(TargetRange, range) << level;
