@@ -253,6 +253,18 @@ TEST_F(ChaserTest, HalvingCutsOffTheFrontAndTheRestGlideForward) {
   EXPECT_EQ(ChaserCount, 3);
 }
 
+// A miss that cuts no car (a train of one) leaves the car riding its point:
+// it glides only after a cut.
+TEST_F(ChaserTest, CarNotCutRidesItsPointThroughTheCountdown) {
+  VexoChaserGhostTask* g = Riding();
+  MissCountdown = 59;
+  CarPoint(0, kViewX + 160, kViewY + 120);
+  g->Update();
+  EXPECT_FALSE(g->regliding);
+  EXPECT_EQ(g->x, kViewX + 160);
+  EXPECT_EQ(g->y, kViewY + 120);
+}
+
 // A flying ghost that turns into a car in the frame of a halving, after the
 // cars before it in the list have looked at the train: every car must still
 // shift by the four cars the halving removed, or two ride one point.

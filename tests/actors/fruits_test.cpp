@@ -273,6 +273,22 @@ TEST_F(Rows, RefillBringsBackDotsAndKeepsTheChain) {
   EXPECT_EQ(row.chain, 3);
 }
 
+TEST_F(Rows, RefillLeavesTheUneatenFruitAndSpecialItem) {
+  int refill = 0;
+  VexoFruitsTask& row = *new VexoFruitsTask(64, 160, 2, RowLayoutRow, 4, &refill, 0);
+  EatAt(row, 0);
+  EatAt(row, 1);
+  EatAt(row, 2);                  // the chain has made slot 3 the special item
+  row.items[1] = FruitItemFruit;  // and a fruit left standing
+  refill = 1;
+  PutPlayerCentre(-1000, -1000);
+  row.Update();
+  EXPECT_EQ(row.items[0], FruitItemDot);
+  EXPECT_EQ(row.items[1], FruitItemFruit);
+  EXPECT_EQ(row.items[2], FruitItemDot);
+  EXPECT_EQ(row.items[3], FruitItemSpeedUp);
+}
+
 TEST_F(Rows, FruitTargetOffersTheNearestLiveItemAhead) {
   // The row's dots lie at x 100, 132, 164 on y 200. The player's centre stays
   // more than 28 pixels from them, so nothing is eaten.

@@ -12,6 +12,7 @@
 #include "actors/hazard_strip.h"
 #include "actors/power_ball.h"
 #include "map/map_info.h"
+#include "map/solid_rects.h"
 #include "shell/collision.h"
 #include "shell/effects.h"
 #include "shell/sheets.h"
@@ -398,7 +399,12 @@ TEST_F(Spawner, LayerTilesUnderThePlayerCountAsATouch) {
     ASSERT_GE(col, 0);
     const uint8_t old = deco.tiles[row * deco.widthTiles + col];
     deco.tiles[row * deco.widthTiles + col] = static_cast<uint8_t>(c.tile);
+    // A moving platform over the spot: the tile still counts.
+    ResetSolidRects();
+    SolidRects[1] = SolidRect{-100000, -100000, 100000, 100000, 0, 0, 16};
+    SolidRectCount = 1;
     s.Update();
+    ResetSolidRects();
     deco.tiles[row * deco.widthTiles + col] = old;
     EXPECT_EQ(s.spawned > 0, c.fires);
     s.dead = true;
