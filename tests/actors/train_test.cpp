@@ -827,9 +827,13 @@ TEST(TrainPictures, ChasingAlongTheGroundAndOverBlocksThenFrightened) {
   w.Frames(40);
   w.game.SaveScreen("train_frightened_row");
   w.Frames(20);
-  // The car points make a row 36 apart, ahead of the leader.
-  for (int k = 1; k < TrainLength + 4; ++k)
-    EXPECT_NEAR(TrainCarX[k], TrainCarX[k - 1] - 36, 1.0) << "car " << k;
+  // The car points make a row 36 apart, ahead of the leader. The leader's
+  // own point is its position truncated, so only the first gap may be off by
+  // less than a pixel.
+  ASSERT_GE(TrainLength, 1);
+  EXPECT_NEAR(TrainCarX[1], TrainCarX[0] - 36, 1.0);
+  for (int k = 2; k < TrainLength + 4; ++k)
+    EXPECT_NEAR(TrainCarX[k], TrainCarX[k - 1] - 36, 1e-9) << "car " << k;
 }
 
 }  // namespace
