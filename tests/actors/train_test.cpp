@@ -284,6 +284,21 @@ TEST_F(TrainTest, FirstSteeringDecisionComesAtTheSteeringPeriod) {
   EXPECT_LT(t->heading, kPi / 2);  // turned toward the player, above
 }
 
+// The leader moves at its speed along its heading, measured clockwise from
+// straight up.
+TEST_F(TrainTest, ChasingLeaderMovesAlongItsHeading) {
+  for (const double heading : {kPi / 2, kPi / 4, -kPi / 8, 3 * kPi / 4, -5 * kPi / 8, kPi}) {
+    SCOPED_TRACE(heading);
+    VexoTrainTask* t = Chasing(kViewX + 300, kViewY + 140, 1, heading);
+    t->Update();  // speed 0.1 after its first step
+    EXPECT_NEAR(t->vx, 0.1 * std::sin(heading), 1e-12);
+    EXPECT_NEAR(t->vy, -0.1 * std::cos(heading), 1e-12);
+    EXPECT_NEAR(t->x, kViewX + 300 + t->vx, 1e-9);
+    EXPECT_NEAR(t->y, kViewY + 140 + t->vy, 1e-9);
+    DeleteAllTasks();
+  }
+}
+
 TEST_F(TrainTest, LeftEdgeHoldsTheLeader16PixelsInsideTheView) {
   // Heading left into the edge: stopped on it.
   VexoTrainTask* t = Chasing(kViewX + 16.5, 150, 1, -kPi / 2);
