@@ -25,6 +25,7 @@
 #include "shell/task.h"
 #include "tests/actors/hand_fixture.h"
 #include "tests/actors/player_fixture.h"
+#include "tests/actors/sheet_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -157,6 +158,22 @@ TEST_F(ChaserTest, FullTrainTakesNoMoreCars) {
   }
 }
 
+TEST_F(ChaserTest, JoiningGhostFacesLeftOnlyWhileMovingLeft) {
+  // Car point 20 right of the ghost: 2/3 of a pixel an update to the right.
+  CarPoint(0, 120, 50);
+  auto* g = new VexoChaserGhostTask(100, 50, ChaserJoining);
+  g->Update();  // update 0: no move yet
+  EXPECT_EQ(g->vx, 0.0);
+  EXPECT_FALSE(g->flip);
+  g->Update();
+  EXPECT_NEAR(g->vx, 20.0 / 30, 1e-12);
+  EXPECT_FALSE(g->flip);
+  CarPoint(0, 99, 50);  // now a little to the left
+  g->Update();
+  EXPECT_LT(g->vx, 0.0);
+  EXPECT_TRUE(g->flip);
+}
+
 TEST_F(ChaserTest, JoiningGhostGlidesOntoItsMovingCarPoint) {
   for (const bool power : {false, true}) {
     SCOPED_TRACE(power ? "in power mode" : "outside power mode");
@@ -199,6 +216,7 @@ TEST_F(ChaserTest, JoiningGhostGlidesOntoItsMovingCarPoint) {
 // A six-car train halved to three: the three front cars fly away, the others
 // take indices 0 to 2 and glide there while the countdown runs.
 TEST_F(ChaserTest, HalvingCutsOffTheFrontAndTheRestGlideForward) {
+  for (int k = 0; k < 6; ++k) CarPoint(k, kViewX + 100 + 40 * k, kViewY + 150 - 12 * k);
   std::vector<VexoChaserGhostTask*> ghosts;
   for (int i = 0; i < 6; ++i) ghosts.push_back(Riding());
   EXPECT_EQ(ghosts[3]->x, TrainCarX[3]);
@@ -216,6 +234,7 @@ TEST_F(ChaserTest, HalvingCutsOffTheFrontAndTheRestGlideForward) {
   }
   // 1/60 of the way at countdown 59.
   EXPECT_NEAR(ghosts[3]->x, TrainCarX[3] + (TrainCarX[0] - TrainCarX[3]) / 60, 1e-9);
+  EXPECT_NEAR(ghosts[3]->y, TrainCarY[3] + (TrainCarY[0] - TrainCarY[3]) / 60, 1e-9);
   double left = TrainCarX[0] - ghosts[3]->x;
   for (int m = 58; m >= 1; --m) {
     MissCountdown = m;
@@ -232,6 +251,18 @@ TEST_F(ChaserTest, HalvingCutsOffTheFrontAndTheRestGlideForward) {
     EXPECT_FALSE(ghosts[i]->regliding);
   }
   EXPECT_EQ(ChaserCount, 3);
+}
+
+// A miss that cuts no car (a train of one) leaves the car riding its point:
+// it glides only after a cut.
+TEST_F(ChaserTest, CarNotCutRidesItsPointThroughTheCountdown) {
+  VexoChaserGhostTask* g = Riding();
+  MissCountdown = 59;
+  CarPoint(0, kViewX + 160, kViewY + 120);
+  g->Update();
+  EXPECT_FALSE(g->regliding);
+  EXPECT_EQ(g->x, kViewX + 160);
+  EXPECT_EQ(g->y, kViewY + 120);
 }
 
 // A flying ghost that turns into a car in the frame of a halving, after the
@@ -271,6 +302,33 @@ TEST_F(ChaserTest, GhostJoiningInTheFrameOfAHalvingTakesItsOwnPlace) {
   EXPECT_EQ(leaving, 4);
   EXPECT_EQ(indices, (std::vector<int>{0, 1, 2}));  // cars 4, 5 and the new one
   EXPECT_EQ(ChaserCount, 3);
+}
+
+// The seed whose first RandomInt(256) (0 to 256) is 128 + dx.
+uint32_t SeedForOffset(int dx) {
+  for (uint32_t seed = 1;; ++seed) {
+    SeedRandom(seed);
+    if (RandomInt(256) - 128 == dx) return seed;
+  }
+}
+
+// Toward a point 200 higher and RandomInt(256) - 128 to the side, at 4 pixels
+// an update, facing left only when moving left.
+TEST_F(ChaserTest, LeavingGhostHeadsForItsDrawnPoint) {
+  for (const int dx : {0, 20, 50, -1, -128, 128}) {
+    SCOPED_TRACE(dx);
+    VexoChaserGhostTask* g = Riding();
+    Halve(1);
+    SeedRandom(SeedForOffset(dx));
+    g->Update();
+    ASSERT_EQ(g->state, ChaserLeaving);
+    const double length = std::hypot(dx, 200.0);
+    EXPECT_NEAR(g->vx, 4 * dx / length, 1e-12);
+    EXPECT_NEAR(g->vy, -800 / length, 1e-12);
+    EXPECT_EQ(g->flip, dx < 0);
+    DeleteAllTasks();
+    TrainLength = 0;
+  }
 }
 
 TEST_F(ChaserTest, LeavingGhostFliesUpAndEndsAbove64) {
@@ -626,7 +684,66 @@ TEST_F(ChaserTest, GhostsFarOutsideTheMapStayWithinTheTables) {
   }
 }
 
-// ---- the real frame loop ----
+// A riding ghost drawn at its screen point, solid, and a joining one faint
+// two frames in four: alpha 60 over what lies beneath.
+class ChaserDrawn : public ChaserTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.Start(), 0);  // the sheets
+    ChaserTest::SetUp();
+  }
+  harness::Game game;
+};
+
+TEST_F(ChaserDrawn, AtItsScreenPointSolidOrFaint) {
+  CameraX = kViewX;
+  CameraY = kViewY;
+  CarPoint(0, kViewX + 200, kViewY + 100);
+  PlacePlayer(kViewX + 400, kViewY + 100);  // to the right: not mirrored
+  VexoChaserGhostTask* riding = Riding();
+  ASSERT_FALSE(riding->flip);
+  sheet_cell::FillGround();
+  riding->Draw();
+  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 176, 76, 384, 0, 48, 48), 0);
+  // The frame around it is ground.
+  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 175, 75, -1, 0, 50, 1), 0);
+  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 175, 124, -1, 0, 50, 1), 0);
+  DeleteAllTasks();
+  TrainLength = 0;
+
+  CarPoint(0, kViewX + 260, kViewY + 100);
+  auto* joining = new VexoChaserGhostTask(kViewX + 200, kViewY + 100, ChaserJoining);
+  const auto screen = [] {
+    const plat::Surface& s = inspect::BackBufferPixels();
+    std::vector<uint32_t> px;
+    for (int v = 60; v < 140; ++v)
+      for (int u = 160; u < 260; ++u) px.push_back(s.Row(v)[u]);
+    return px;
+  };
+  std::string faint;
+  for (int f = 0; f < 6; ++f) {
+    joining->Update();
+    sheet_cell::FillGround();
+    joining->Draw();
+    const std::vector<uint32_t> drawn = screen();
+    // The same cell drawn by hand at alpha 60, and solid.
+    const int cx = static_cast<int>(joining->x) - kViewX,
+              cy = static_cast<int>(joining->y) - kViewY;
+    sheet_cell::FillGround();
+    SetBlend(BlendAlpha, 60);
+    DrawPartRotated(cx, cy, 336, 48, 48, 48, 1.0, 0.0, CommonSheet, true, joining->flip, false);
+    SetBlend(BlendNone, 0);
+    const bool atSixty = screen() == drawn;
+    sheet_cell::FillGround();
+    DrawPartRotated(cx, cy, 336, 48, 48, 48, 1.0, 0.0, CommonSheet, true, joining->flip, false);
+    const bool solid = screen() == drawn;
+    faint += atSixty ? "f" : solid ? "s" : "?";
+  }
+  // Drawn after updates 1 to 6: frame counters 1 to 6.
+  EXPECT_EQ(faint, "fssffs");
+}
+
+// ---- the real frame loop ----// ---- the real frame loop ----
 
 using player_test::kViews;
 using player_test::PlayerWorld;

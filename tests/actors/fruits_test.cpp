@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "actors/actor_state.h"
+#include "platform/probe.h"
 #include "shell/effects.h"
+#include "shell/sheets.h"
 #include "shell/shell_state.h"
+#include "shell/sound.h"
+#include "tests/actors/sheet_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -39,6 +43,7 @@ class Rows : public ::testing::Test {
     SpeedUpRequest = 0;
     TargetRange = 80;
     PutPlayerCentre(-1000, -1000);
+    inspect::ClearSoundLog();
   }
   void TearDown() override { ResetFruitTarget(); }
 
@@ -52,8 +57,33 @@ class Rows : public ::testing::Test {
     return Score - before;
   }
 
+  // The sound slots played since the last call, in order, as "slot slot ...".
+  static std::string SoundsPlayed() {
+    std::string played;
+    for (const std::string& line : inspect::SoundLog())
+      for (int slot = 0; slot < kSeSlotCount; ++slot)
+        if (line.rfind("play " + std::to_string(SeHandle[slot]) + " ", 0) == 0)
+          played += (played.empty() ? "" : " ") + std::to_string(slot);
+    inspect::ClearSoundLog();
+    return played;
+  }
+
+  // The newest floating text.
+  static PopStrTask* LastText() {
+    PopStrTask* text = nullptr;
+    for (int i = 0; i < TaskCount[GroupGeneral]; ++i)
+      if (auto* t = dynamic_cast<PopStrTask*>(TaskList[GroupGeneral][i])) text = t;
+    return text;
+  }
+
   harness::Game game;
 };
+
+std::string Slots(std::initializer_list<int> slots) {
+  std::string s;
+  for (int slot : slots) s += (s.empty() ? "" : " ") + std::to_string(slot);
+  return s;
+}
 
 TEST_F(Rows, LayoutsPlaceTheItems) {
   struct Case {
@@ -105,12 +135,62 @@ TEST_F(Rows, ChainScoresAndEndsInTheBonusItem) {
   }
 }
 
+// Every kind of item at stage 2: its points, its sounds in order, and the
+// points rising as floating text from 8 pixels above the item.
+TEST_F(Rows, EachKindScoresPlaysAndShowsItsPoints) {
+  Stage = 2;
+  CameraX = 30;
+  NextBonusItem = FruitItemSpeedUp;
+  VexoFruitsTask* rows[] = {
+      new VexoFruitsTask(64, 160, 2, RowLayoutRow, 3, nullptr, 0),  // ends in a speed-up
+      new VexoFruitsTask(64, 100, 2, RowLayoutRow, 3, nullptr, 0),  // ends in a train-slow
+      new VexoFruitsTask(64, 40, 2, RowLayoutRow, 3, nullptr, 0),   // its dot eaten first
+  };
+  struct Step {
+    int row, slot;
+    int32_t points;
+    std::string sounds;
+    int trainSlow;  // TrainSlowTimer after the item, from 0 before it
+  };
+  const Step steps[] = {
+      {0, 0, 200, Slots({SeFruits}), 2},
+      {0, 1, 300, Slots({SeFruits}), 2},
+      {0, 2, 800, Slots({SeFruits, SeSpeedUp}), 2},  // 2 x (100 x 2 + 200)
+      {1, 0, 200, Slots({SeFruits}), 2},
+      {1, 1, 300, Slots({SeFruits}), 2},
+      {1, 2, 800, Slots({SeFruits, SeSpeedDown}), 120},
+      {2, 2, 20, Slots({SeDots}), 0},
+      {2, 0, 200, Slots({SeFruits}), 2},
+      {2, 1, 300, Slots({SeFruits}), 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "row " << s.row << " slot " << s.slot);
+    TrainSlowTimer = 0;
+    SoundsPlayed();
+    EXPECT_EQ(EatAt(*rows[s.row], s.slot), s.points);
+    EXPECT_EQ(SoundsPlayed(), s.sounds);
+    EXPECT_EQ(TrainSlowTimer, s.trainSlow);
+    const PopStrTask* text = LastText();
+    ASSERT_NE(text, nullptr);
+    std::u16string digits;
+    for (char c : std::to_string(s.points)) digits += static_cast<char16_t>(c);
+    EXPECT_EQ(std::u16string(text->text), digits);
+    EXPECT_EQ(text->x, 64 + 32 * s.slot - 30);
+    EXPECT_EQ(text->y, rows[s.row]->itemY[s.slot] - 8);
+    EXPECT_EQ(text->drawLayer, 9);
+    EXPECT_EQ(text->vy, -2.0);
+  }
+  EXPECT_EQ(SpeedUpRequest, 1);
+  EXPECT_EQ(Score, 200 + 300 + 800 + 200 + 300 + 800 + 20 + 200 + 300);
+}
+
 TEST_F(Rows, DotEatenAheadOfTheChainBreaksIt) {
   VexoFruitsTask& row = *new VexoFruitsTask(64, 160, 1, RowLayoutRow, 5, nullptr, 0);
   EXPECT_EQ(EatAt(row, 1), 10);  // a dot: 10 at stage 1
   EXPECT_EQ(EatAt(row, 0), 100);
   EXPECT_EQ(row.items[1], FruitItemTaken);
   EXPECT_EQ(row.items[2], FruitItemDot);  // the chain found no dot next to the fruit
+  EXPECT_FALSE(row.dead);                 // dots are left
   EXPECT_EQ(EatAt(row, 2), 10);
   EXPECT_EQ(NextBonusItem, FruitItemSpeedUp);  // unchanged: no chain reached the end
 }
@@ -193,6 +273,22 @@ TEST_F(Rows, RefillBringsBackDotsAndKeepsTheChain) {
   EXPECT_EQ(row.chain, 3);
 }
 
+TEST_F(Rows, RefillLeavesTheUneatenFruitAndSpecialItem) {
+  int refill = 0;
+  VexoFruitsTask& row = *new VexoFruitsTask(64, 160, 2, RowLayoutRow, 4, &refill, 0);
+  EatAt(row, 0);
+  EatAt(row, 1);
+  EatAt(row, 2);                  // the chain has made slot 3 the special item
+  row.items[1] = FruitItemFruit;  // and a fruit left standing
+  refill = 1;
+  PutPlayerCentre(-1000, -1000);
+  row.Update();
+  EXPECT_EQ(row.items[0], FruitItemDot);
+  EXPECT_EQ(row.items[1], FruitItemFruit);
+  EXPECT_EQ(row.items[2], FruitItemDot);
+  EXPECT_EQ(row.items[3], FruitItemSpeedUp);
+}
+
 TEST_F(Rows, FruitTargetOffersTheNearestLiveItemAhead) {
   // The row's dots lie at x 100, 132, 164 on y 200. The player's centre stays
   // more than 28 pixels from them, so nothing is eaten.
@@ -210,6 +306,8 @@ TEST_F(Rows, FruitTargetOffersTheNearestLiveItemAhead) {
       {"facing left", 150, 160, true, 80, {-200, -200}, {132, 200}},
       {"out of range", 300, 160, false, 80, {-200, -200}, {-200, -200}},
       {"a nearer offer stays", 90, 160, false, 80, {95, 200}, {95, 200}},
+      {"an offer as near stays", 132, 160, false, 80, {132, 100}, {132, 100}},
+      {"facing left, a dot 8 px behind is not ahead", 124, 160, true, 80, {-200, -200}, {100, 200}},
       {"30 px below counts as 45", 100, 170, false, 44, {-200, -200}, {-200, -200}},
       {"30 px above counts as 30", 100, 230, false, 30, {-200, -200}, {100, 200}},
   };
@@ -243,6 +341,41 @@ TEST_F(Rows, TargetScanStopsAtTheFirstFruitOffered) {
   ResetFruitTarget();
   row.Update();
   EXPECT_EQ(FruitTargetPoint[0], 164);
+}
+
+// Each slot drawn centred on its item with the cell of its kind; the special
+// items blink between their two cells every four frames of the row, and an
+// eaten slot shows nothing.
+TEST_F(Rows, DrawnItemsShowTheirCellsAndBlink) {
+  CameraX = 30;
+  CameraY = 20;
+  VexoFruitsTask& row = *new VexoFruitsTask(100, 150, 3, RowLayoutRow, 5, nullptr, 0);
+  EXPECT_EQ(row.drawLayer, 15);
+  row.items[2] = FruitItemSpeedUp;
+  row.items[3] = FruitItemTrainSlow;
+  row.items[4] = FruitItemTaken;
+  std::string blink;
+  for (int frame = 0; frame <= 9; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame > 0) row.Update();      // the player is far away: nothing eaten
+    EXPECT_EQ(row.drawn, frame > 0);  // entered into its draw layer by its update
+    sheet_cell::FillGround();
+    row.Draw();
+    const auto at = [&](int slot, int sx, int sy, int size) {
+      const int w = size == 24 ? 24 : 16, h = size == 24 ? 24 : 32;
+      return sheet_cell::CellMismatches(CommonSheet, 100 + 32 * slot - 30 - w / 2, 150 - 20 - h / 2,
+                                        sx, sy, w, h);
+    };
+    EXPECT_EQ(at(0, 48, 432, 32), 0);  // fruit 3
+    EXPECT_EQ(at(1, 0, 432, 32), 0);   // the dot
+    EXPECT_EQ(at(4, -1, 0, 32), 0);    // eaten: the ground
+    const bool first = at(2, 64, 464, 24) == 0 && at(3, 240, 464, 24) == 0;
+    const bool second = at(2, 88, 464, 24) == 0 && at(3, 264, 464, 24) == 0;
+    EXPECT_NE(first, second);
+    blink += first ? "a" : second ? "b" : "?";
+  }
+  EXPECT_EQ(blink, "aaaabbbbaa");
+  inspect::SavePng(harness::OutputDir() + "/fruit_row_drawn.png", inspect::BackBufferPixels());
 }
 
 TEST_F(Rows, CountsAndLayoutsOutsideTheTablesStayInside) {

@@ -284,6 +284,21 @@ TEST_F(TrainTest, FirstSteeringDecisionComesAtTheSteeringPeriod) {
   EXPECT_LT(t->heading, kPi / 2);  // turned toward the player, above
 }
 
+// The leader moves at its speed along its heading, measured clockwise from
+// straight up.
+TEST_F(TrainTest, ChasingLeaderMovesAlongItsHeading) {
+  for (const double heading : {kPi / 2, kPi / 4, -kPi / 8, 3 * kPi / 4, -5 * kPi / 8, kPi}) {
+    SCOPED_TRACE(heading);
+    VexoTrainTask* t = Chasing(kViewX + 300, kViewY + 140, 1, heading);
+    t->Update();  // speed 0.1 after its first step
+    EXPECT_NEAR(t->vx, 0.1 * std::sin(heading), 1e-12);
+    EXPECT_NEAR(t->vy, -0.1 * std::cos(heading), 1e-12);
+    EXPECT_NEAR(t->x, kViewX + 300 + t->vx, 1e-9);
+    EXPECT_NEAR(t->y, kViewY + 140 + t->vy, 1e-9);
+    DeleteAllTasks();
+  }
+}
+
 TEST_F(TrainTest, LeftEdgeHoldsTheLeader16PixelsInsideTheView) {
   // Heading left into the edge: stopped on it.
   VexoTrainTask* t = Chasing(kViewX + 16.5, 150, 1, -kPi / 2);
@@ -374,7 +389,12 @@ TEST_F(TrainTest, FlightStartsFromTheLeftEdgeDistanceAndApproachesItsTarget) {
       {10, 0, 20, {-1.8, -1.6}},
       {10, 11, 20, {-5.0, -5.0}},
       // Never faster than the player's top speed less 0.25, from the next update.
-      {0, 11, 3.0, {-5.0, -4.8, -4.6}},
+      {0,
+       11,
+       3.0,
+       {-5.0, -4.8, -4.6, -4.4, -4.2, -4.0, -3.8, -3.6, -3.4, -3.2, -3.0, -2.8, -2.75, -2.75}},
+      {0, 11, 5.2, {-5.0, -4.95, -4.95}},
+      {0, 17, 20, {-7.0, -7.0}},  // more than 16 cars are no faster
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from the edge " << c.fromEdge << ", " << c.length
@@ -438,6 +458,27 @@ TEST_F(TrainTest, FlightWobblesAbout128) {
   EXPECT_NEAR(vys[28], 0.2, 1e-9);
 }
 
+// A step that lands exactly on 24 from the centre line does not turn the
+// wobble; the next one past it does, and the turn takes 0.2 an update.
+TEST_F(TrainTest, WobbleTurnsOnlyPast24FromItsCentre) {
+  struct Case {
+    double y;        // the start: 3 an update towards a step onto 104 or 152
+    double extreme;  // the lowest or highest point reached
+  } cases[] = {{146, 83}, {110, 173}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    VexoTrainTask* t = Fleeing(kViewX + 300, c.y, 0);
+    double lowest = c.y, highest = c.y;
+    for (int i = 0; i < 40; ++i) {
+      t->Update();
+      lowest = std::min(lowest, t->y);
+      highest = std::max(highest, t->y);
+    }
+    EXPECT_NEAR(c.y < 128 ? highest : lowest, c.extreme, 1e-9);
+    DeleteAllTasks();
+  }
+}
+
 // Two equal trains, one braked by the player's pounce: the braked one moves
 // by its reduced velocity in the same update.
 TEST_F(TrainTest, PounceBrakesTheFlightAfterItsFirst60Updates) {
@@ -480,7 +521,7 @@ TEST_F(TrainTest, GoalDoorOnceNoChaserIsCountedOrTheViewIsAtTheLeftEnd) {
     int cameraX;
     bool made;
   } cases[] = {
-      {0, 1000, true}, {-1, 1000, true}, {2, 1000, false},
+      {0, 1000, true}, {-1, 1000, true}, {2, 1000, false}, {1, 1000, false},
       {2, 0, true},    {2, -16, true},   {2, 1, false},
   };
   for (const Case& c : cases) {
@@ -560,10 +601,23 @@ TEST_F(TrainTest, CarPointsLieAtLeast36PixelsApartAlongTheTrail) {
 // 12 updates per car ago.
 TEST_F(TrainTest, FleeingCarsFormARowWithAWave) {
   VexoTrainTask* t = Chasing(kViewX + 400, 150, 60);
-  for (int i = 0; i < 100; ++i) t->Update();
+  for (int i = 0; i < 700; ++i) t->Update();  // a trail laid all along
   PowerMode = true;
   t->Update();
   ASSERT_EQ(t->mode, TrainFleeing);
+  while (t->frameCounter < 30) t->Update();
+  // Half-way: every car half-way from where it was, carried by the leader's
+  // speed, to 36 left of the car before it and to the height of its wave.
+  double x30[64], y30[64];
+  std::copy(TrainCarX, TrainCarX + 64, x30);
+  std::copy(TrainCarY, TrainCarY + 64, y30);
+  t->Update();
+  for (int k = 1; k <= 63; ++k) {
+    const double a = x30[k] + t->vx, b = TrainCarX[k - 1] - 36;
+    ASSERT_NEAR(TrainCarX[k], a + (b - a) * 30 / 60, 1e-9) << k;
+    const double wave = t->trailY[std::min(12 * k, 600)];
+    ASSERT_NEAR(TrainCarY[k], y30[k] + (wave - y30[k]) * 30 / 60, 1e-9) << k;
+  }
   while (t->frameCounter < 60) t->Update();
   TrainCarX[64] = -999;
   t->Update();  // frame 60: the row is reached
@@ -788,9 +842,13 @@ TEST(TrainPictures, ChasingAlongTheGroundAndOverBlocksThenFrightened) {
   w.Frames(40);
   w.game.SaveScreen("train_frightened_row");
   w.Frames(20);
-  // The car points make a row 36 apart, ahead of the leader.
-  for (int k = 1; k < TrainLength + 4; ++k)
-    EXPECT_NEAR(TrainCarX[k], TrainCarX[k - 1] - 36, 1.0) << "car " << k;
+  // The car points make a row 36 apart, ahead of the leader. The leader's
+  // own point is its position truncated, so only the first gap may be off by
+  // less than a pixel.
+  ASSERT_GE(TrainLength, 1);
+  EXPECT_NEAR(TrainCarX[1], TrainCarX[0] - 36, 1.0);
+  for (int k = 2; k < TrainLength + 4; ++k)
+    EXPECT_NEAR(TrainCarX[k], TrainCarX[k - 1] - 36, 1e-9) << "car " << k;
 }
 
 }  // namespace
