@@ -392,26 +392,33 @@ TEST(StatusDisplay, BarAndGhostCountFadeWithTheirAlphas) {
   bar->ghostCountAlpha = 255;
 }
 
-// Once the results leave, the bar and the ghost count are no longer drawn.
-TEST(StatusDisplay, NoBarWhileTheResultsLeave) {
+// The score leaves the bar when the final score takes over; once the
+// results leave, the bar, the ghost count and the bonus row are gone too.
+TEST(StatusDisplay, NoScoreInTheFinalPhaseAndNoBarWhileTheResultsLeave) {
   Game game;
   ASSERT_NO_FATAL_FAILURE(StartAtGo(game));
   game.Frames(50);
   KorbStatusDispTask* bar = StatusDisplay();
   struct Case {
     int32_t state;
-    bool bar;
-  } cases[] = {{ResultsSpeedBonus, true}, {ResultsLeaving, false}};
+    bool bar, score;
+  } cases[] = {{ResultsSpeedBonus, true, true},
+               {ResultsFinal, true, false},
+               {ResultsLeaving, false, false}};
+  bar->bonusRowAlpha = 255;  // the life-bonus row stays set from its phase on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     bar->state = c.state;
     DrawAlone(*bar);
     EXPECT_EQ(!RegionBlack(game, 0, 272, 40, 16), c.bar);    // stage
     EXPECT_EQ(!RegionBlack(game, 64, 272, 40, 16), c.bar);   // lives
+    EXPECT_EQ(!RegionBlack(game, 112, 272, 8, 16), c.bar);   // bonus row "*"
     EXPECT_EQ(!RegionBlack(game, 128, 272, 40, 16), c.bar);  // ghost count
     EXPECT_EQ(!RegionBlack(game, 208, 272, 96, 16), c.bar);  // time
+    EXPECT_EQ(!RegionBlack(game, 396, 272, 112, 16), c.score);
   }
   bar->state = ResultsNone;
+  bar->bonusRowAlpha = 0;
 }
 
 // After a game over the bar stays on screen in every frame, without its
