@@ -381,10 +381,14 @@ Rows ExpectedRows(const int32_t* halfWidths, int level, bool timeUp, int gear, b
   return r;
 }
 
-std::vector<uint32_t> Row(const Game& game, int y) {
-  std::vector<uint32_t> row;
-  for (int x = 0; x < kLogicalWidth; ++x) row.push_back(game.ScreenPixel(x, y));
-  return row;
+// The screen row y against the expected pixels, naming the first that differs.
+::testing::AssertionResult RowIs(const Game& game, int y, const std::vector<uint32_t>& want) {
+  for (int x = 0; x < kLogicalWidth; ++x)
+    if (game.ScreenPixel(x, y) != want[static_cast<size_t>(x)])
+      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is 0x" << std::hex
+                                           << game.ScreenPixel(x, y) << ", expected 0x"
+                                           << want[static_cast<size_t>(x)];
+  return ::testing::AssertionSuccess();
 }
 
 // Every picture of the gauge in place, pixel by pixel along its top and
@@ -402,11 +406,11 @@ TEST_F(Gauge, EveryPictureStandsInPlaceAndFacesItsWay) {
       game.Frame();
       const bool on = gauge->frameCounter % 4 < 2;
       const Rows want = ExpectedRows(gauge->halfWidths, c.level, false, c.gear, on);
-      EXPECT_EQ(Row(game, Top()), want.top) << frame;
-      EXPECT_EQ(Row(game, Top() + 15), want.bottom) << frame;
-      EXPECT_EQ(Row(game, Top() + 16), std::vector<uint32_t>(kLogicalWidth, kBlack)) << frame;
+      EXPECT_TRUE(RowIs(game, Top(), want.top)) << frame;
+      EXPECT_TRUE(RowIs(game, Top() + 15, want.bottom)) << frame;
+      EXPECT_TRUE(RowIs(game, Top() + 16, std::vector<uint32_t>(kLogicalWidth, kBlack))) << frame;
       // The range fills rows 1 to 14, not the row above the bar.
-      EXPECT_EQ(Row(game, Top() - 1), std::vector<uint32_t>(kLogicalWidth, kBlack)) << frame;
+      EXPECT_TRUE(RowIs(game, Top() - 1, std::vector<uint32_t>(kLogicalWidth, kBlack))) << frame;
       const size_t range = 4 + 2 * static_cast<size_t>(gauge->halfWidths[c.level]);
       EXPECT_EQ(ColumnsOf(game, Top() + 1, kPurple).size(), range) << frame;
       game.Frame();
@@ -420,9 +424,9 @@ TEST_F(Gauge, EveryPictureStandsInPlaceAndFacesItsWay) {
     game.Frames(25);
     ASSERT_EQ(Top(), 192);
     const Rows want = ExpectedRows(gauge->halfWidths, level, true, 0, false);
-    EXPECT_EQ(Row(game, Top()), want.top);
-    EXPECT_EQ(Row(game, Top() + 15), want.bottom);
-    EXPECT_EQ(Row(game, Top() + 16), std::vector<uint32_t>(kLogicalWidth, kBlack));
+    EXPECT_TRUE(RowIs(game, Top(), want.top));
+    EXPECT_TRUE(RowIs(game, Top() + 15, want.bottom));
+    EXPECT_TRUE(RowIs(game, Top() + 16, std::vector<uint32_t>(kLogicalWidth, kBlack)));
   }
 }
 
