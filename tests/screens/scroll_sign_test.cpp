@@ -232,6 +232,8 @@ TEST_F(Sign, ThePicturesAlternateEvery8Frames) {
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), kRightFirst), 16);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), kRightSecond), 16);
+  // Runs of 8: eight frames on, the other picture shows.
+  for (size_t i = 0; i + 8 < seen.size(); ++i) EXPECT_NE(seen[i], seen[i + 8]) << i;
 }
 
 TEST_F(Sign, HiddenOnceTheGoalIsTouchedAndWhileFrozen) {
@@ -294,7 +296,9 @@ TEST_F(Sign, DrawsTheSheetsPicturesBehindTheActors) {
     bool powerMode;
     int32_t frames;
     int x, sx, sy;
-  } cases[] = {{false, 0, 416, 448, 448}, {false, 8, 416, 448, 480}, {true, 7, 32, 384, 448},
+  } cases[] = {{false, 0, 416, 448, 448},
+               {false, 8, 416, 448, 480},
+               {true, 7, 32, 384, 448},
                {true, 15, 32, 384, 480}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x * 100 + c.frames);

@@ -186,9 +186,8 @@ TEST_F(Gauge, TheFillGrowsFromTheMiddleTowardsTheRunningSide) {
     double speed;
     int from, to;  // half-open; from == to: no fill
   };
-  const Case cases[] = {
-      {2.7, 258, 312}, {-2.7, 200, 254}, {0.0, 0, 0}, {0.04, 0, 0}, {1.5, 258, 288},
-      {0.5, 258, 268}, {-0.5, 244, 254}};
+  const Case cases[] = {{2.7, 258, 312}, {-2.7, 200, 254}, {0.0, 0, 0},     {0.04, 0, 0},
+                        {1.5, 258, 288}, {0.5, 258, 268},  {-0.5, 244, 254}};
   SpeedLevel = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
@@ -213,18 +212,19 @@ TEST_F(Gauge, TheTopGearSpriteBlinksOnTheRunningSide) {
     int level, gear;
     int x;  // -1: not shown
   };
-  const Case cases[] = {{2, 2, 313}, {2, -2, 151},  {2, 0, -1},   {2, 1, -1},
-                        {0, 0, 205}, {20, 20, 455}, {20, -20, 9}, {3, 2, -1},
-                        {1, 1, 289}};
+  const Case cases[] = {{2, 2, 313},   {2, -2, 151}, {2, 0, -1}, {2, 1, -1}, {0, 0, 205},
+                        {20, 20, 455}, {20, -20, 9}, {3, 2, -1}, {1, 1, 289}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level * 100 + c.gear);
     SpeedLevel = c.level;
     PlayerGear = c.gear;
     int shown = 0;
+    std::vector<bool> seen;
     for (int frame = 0; frame < 8; ++frame) {
       game.Frame();
       const bool on = gauge->frameCounter % 4 < 2;
       const std::vector<int> top = RunStarts(game, Top(), kTopGear);
+      seen.push_back(!top.empty());
       if (c.x < 0 || !on) {
         EXPECT_TRUE(top.empty()) << frame;
       } else {
@@ -233,6 +233,9 @@ TEST_F(Gauge, TheTopGearSpriteBlinksOnTheRunningSide) {
       }
     }
     EXPECT_EQ(shown, c.x < 0 ? 0 : 4);  // two frames on, two off
+    if (c.x >= 0) {
+      for (size_t i = 0; i + 2 < seen.size(); ++i) EXPECT_NE(seen[i], seen[i + 2]) << i;
+    }
   }
 }
 
@@ -385,9 +388,9 @@ Rows ExpectedRows(const int32_t* halfWidths, int level, bool timeUp, int gear, b
 ::testing::AssertionResult RowIs(const Game& game, int y, const std::vector<uint32_t>& want) {
   for (int x = 0; x < kLogicalWidth; ++x)
     if (game.ScreenPixel(x, y) != want[static_cast<size_t>(x)])
-      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is 0x" << std::hex
-                                           << game.ScreenPixel(x, y) << ", expected 0x"
-                                           << want[static_cast<size_t>(x)];
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is 0x" << std::hex << game.ScreenPixel(x, y)
+             << ", expected 0x" << want[static_cast<size_t>(x)];
   return ::testing::AssertionSuccess();
 }
 

@@ -384,8 +384,8 @@ TEST(StatusDisplay, BarAndGhostCountFadeWithTheirAlphas) {
     bar->hudAlpha = c.hud;
     bar->ghostCountAlpha = c.ghosts;
     DrawAlone(*bar);
-    EXPECT_TRUE(ShowsPart(game, 208, 280, sheet, 48, 496, 20, 8, c.barTint));   // time label
-    EXPECT_TRUE(ShowsPart(game, 64, 272, sheet, 32, 464, 16, 16, c.barTint));   // life icon
+    EXPECT_TRUE(ShowsPart(game, 208, 280, sheet, 48, 496, 20, 8, c.barTint));      // time label
+    EXPECT_TRUE(ShowsPart(game, 64, 272, sheet, 32, 464, 16, 16, c.barTint));      // life icon
     EXPECT_TRUE(ShowsPart(game, 128, 272, sheet, 112, 496, 16, 16, c.ghostTint));  // ghost icon
   }
   bar->hudAlpha = 255;
@@ -402,9 +402,8 @@ TEST(StatusDisplay, NoScoreInTheFinalPhaseAndNoBarWhileTheResultsLeave) {
   struct Case {
     int32_t state;
     bool bar, score;
-  } cases[] = {{ResultsSpeedBonus, true, true},
-               {ResultsFinal, true, false},
-               {ResultsLeaving, false, false}};
+  } cases[] = {
+      {ResultsSpeedBonus, true, true}, {ResultsFinal, true, false}, {ResultsLeaving, false, false}};
   bar->bonusRowAlpha = 255;  // the life-bonus row stays set from its phase on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
