@@ -108,12 +108,12 @@ TEST(StatusDisplay, WarningBannersBlink) {
     const char* text;
     int32_t banner;
   } cases[] = {{7201, "2:00", 2}, {3601, "1:00", 1}, {601, "0:10", 0}};
+  Game game;
+  ASSERT_NO_FATAL_FAILURE(StartAtGo(game));
+  game.Frames(70);  // "GO" has gone from the same place
+  KorbStatusDispTask* bar = StatusDisplay();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Game game;
-    ASSERT_NO_FATAL_FAILURE(StartAtGo(game));
-    game.Frames(70);  // "GO" has gone from the same place
-    KorbStatusDispTask* bar = StatusDisplay();
     TimeLeft = c.left;
     std::vector<bool> seen;
     for (int frame = 0; frame < 8; ++frame) {
