@@ -14,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/screens/hud_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -141,8 +142,14 @@ TEST(PauseMenu, PauseButtonResumesAndConfirmFollowsTheCursor) {
     GrompPauseMenuTask* menu = Menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->state, c.outcome == Resume ? PauseResuming : PauseLeaving);
+    // The closing sound plays once, in the first update of the closing phase.
+    const std::string fruitsSound = "play " + std::to_string(SeHandle[SeFruits]) + " once start";
+    EXPECT_EQ(SoundLogCount(fruitsSound), 0);
+    game.Frame();
+    EXPECT_EQ(SoundLogCount(fruitsSound), 1);
     if (c.outcome == Resume) {
-      game.Frames(7);
+      game.Frames(6);
+      EXPECT_EQ(SoundLogCount(fruitsSound), 1);
       ASSERT_EQ(Menu(), menu);
       EXPECT_EQ(menu->overlayAlpha, 20);
       EXPECT_FALSE(PauseResumeRequest);
@@ -158,9 +165,10 @@ TEST(PauseMenu, PauseButtonResumesAndConfirmFollowsTheCursor) {
       EXPECT_EQ(SoundLogCount("play " + std::to_string(stage) + " loop resume"), 1);
       continue;
     }
-    game.Frames(11);
+    game.Frames(10);
     ASSERT_EQ(Menu(), menu);
     EXPECT_EQ(menu->overlayAlpha, 248);
+    EXPECT_EQ(SoundLogCount(fruitsSound), 1);
     // Every effect slot was stopped on the first update of the fade, before
     // its own sound started.
     const auto& log = inspect::SoundLog();
@@ -346,6 +354,75 @@ TEST(PauseMenu, PauseEndedByAnotherTaskLeavesTheMenuAsItWasDrawn) {
     EXPECT_EQ(InLayer(menu, 4), !c.hiddenWhenEnded);
     MissPending = false;
   }
+}
+
+// The menu drawn alone over a plain background: the overlay, the three texts,
+// and in the active phase the animated cursor beside the chosen item, its
+// clear pixels showing what lies below.
+TEST(PauseMenu, DrawsItsTextsAndTheAnimatedCursorBesideTheChosenItem) {
+  Game game;
+  ASSERT_NO_FATAL_FAILURE(StartGameAndPause(game));
+  GrompPauseMenuTask* menu = Menu();
+  const plat::Surface* sheet = inspect::GraphPixels(TitleSheet);
+  ASSERT_NE(sheet, nullptr);
+  constexpr uint32_t kBackground = 0xFF3C6E28u;
+  const uint32_t dimmed = Darkened(kBackground, 160);
+  // The cursor's frame at (frameX, 64) of the title sheet, at (136, y).
+  auto showsCursor = [&](int frameX, int y) -> ::testing::AssertionResult {
+    for (int dy = 0; dy < 16; ++dy)
+      for (int dx = 0; dx < 16; ++dx) {
+        const uint32_t src = sheet->Row(64 + dy)[frameX + dx];
+        const uint32_t want = (src >> 24) != 0 ? (src | 0xFF000000u) : dimmed;
+        if (game.ScreenPixel(136 + dx, y + dy) != want)
+          return ::testing::AssertionFailure() << "cursor pixel " << dx << ", " << dy;
+      }
+    return ::testing::AssertionSuccess();
+  };
+  auto drawMenu = [&] {
+    SetDrawTarget(Offscreen);
+    ClearDrawTarget();
+    DrawRectangle(0, 0, kLogicalWidth, kLogicalHeight, kBackground, true);
+    menu->Draw();
+  };
+  auto showsTexts = [&] {
+    return hud_test::ShowsText(game, "PAUSE", 140, 80, Font16, 0) &&
+           hud_test::ShowsText(game, "RETURN TO GAME", 156, 112, Font8, 0) &&
+           hud_test::ShowsText(game, "EXIT TO TITLE", 156, 128, Font8, 0);
+  };
+  // Update n of the menu (0: the opening one) shows frame (n / 4) mod 7.
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    if (n == 13) {
+      Press(game, {Key::KeyDown});  // this update moves the cursor
+    } else {
+      game.Frame();
+    }
+    const int cursor = n >= 13 ? PauseExit : PauseReturn;
+    ASSERT_EQ(menu->cursor, cursor);
+    drawMenu();
+    EXPECT_EQ(game.ScreenPixel(0, 0), dimmed);
+    EXPECT_EQ(game.ScreenPixel(511, 287), dimmed);
+    EXPECT_TRUE(showsCursor((n / 4) % 7 * 16, 106 + 16 * cursor));
+    EXPECT_EQ(game.ScreenPixel(140, 122 - 16 * cursor), dimmed);  // beside the other item
+  }
+  // The texts stand on black (the shared check's background).
+  SetDrawTarget(Offscreen);
+  ClearDrawTarget();
+  menu->overlayAlpha = 0;
+  menu->Draw();
+  EXPECT_TRUE(showsTexts());
+  // Closing: the texts without the cursor; leaving: only the overlay.
+  menu->state = PauseResuming;
+  ClearDrawTarget();
+  menu->Draw();
+  EXPECT_TRUE(showsTexts());
+  EXPECT_TRUE(hud_test::RegionBlack(game, 136, 106, 16, 32));
+  menu->state = PauseLeaving;
+  menu->overlayAlpha = 160;
+  drawMenu();
+  const std::vector<uint32_t>& screen = game.Screen().px;
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), dimmed), static_cast<long>(screen.size()));
+  menu->state = PauseActive;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/screens/hud_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST(ReadyPrompt, TimelineOfTheTextAndTheWorld) {
     EXPECT_EQ(Pausable, c.world);
     EXPECT_EQ(TimerRunning, c.world);
     EXPECT_EQ(ready->dead, c.dead);
+    EXPECT_EQ(hud_test::InLayer(ready, 13), !c.dead);  // nothing drawn once dead
     if (c.a == 182) game.SaveScreen("ready_prompt_go_with_pictures");
     if (c.a == 239) game.SaveScreen("ready_prompt_go");
   }
@@ -273,6 +275,59 @@ TEST_F(ReadyStartPointTest, PlayerPictureAtTheFirstStartPointOrAtTheOrigin) {
     EXPECT_FALSE(Pausable);
     EXPECT_FALSE(TimerRunning);
     DeleteAllTasks();
+  }
+}
+
+// The prompt drawn alone over a plain background, from the game's own sheets:
+// the two 48 x 48 pictures as they are (clear pixels show what lies below),
+// then the words centred on x = 256 with 16-pixel cells.
+TEST(ReadyPrompt, DrawsItsPicturesAndWordsFromTheSheets) {
+  Game game;
+  ASSERT_NO_FATAL_FAILURE(StartNewGame(game));
+  VexoReadyTask* ready = FindTask<VexoReadyTask>();
+  const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
+  ASSERT_NE(sheet, nullptr);
+  constexpr uint32_t kBackground = 0xFF3C6E28u;
+  // A 50 x 50 square from (x - 1, y - 1): the picture from (sx, sy) inside a
+  // one-pixel border of background.
+  auto showsPicture = [&](int x, int y, int sx, int sy) -> ::testing::AssertionResult {
+    for (int dy = -1; dy <= 48; ++dy)
+      for (int dx = -1; dx <= 48; ++dx) {
+        uint32_t want = kBackground;
+        if (dx >= 0 && dx < 48 && dy >= 0 && dy < 48) {
+          const uint32_t src = sheet->Row(sy + dy)[sx + dx];
+          if ((src >> 24) != 0) want = src | 0xFF000000u;
+        }
+        if (game.ScreenPixel(x + dx, y + dy) != want)
+          return ::testing::AssertionFailure() << "pixel " << dx << ", " << dy;
+      }
+    return ::testing::AssertionSuccess();
+  };
+  // It sets no blend or colour of its own: draw from the plain state.
+  SetBlend(BlendNone, 0);
+  SetColourMultiply(255, 255, 255);
+  ready->showText = false;
+  SetDrawTarget(Offscreen);
+  ClearDrawTarget();
+  DrawRectangle(0, 0, kLogicalWidth, kLogicalHeight, kBackground, true);
+  ready->Draw();
+  EXPECT_TRUE(showsPicture(ready->playerX, ready->playerY, 0, 0));
+  EXPECT_TRUE(showsPicture(24, 120, 384, 0));
+
+  ready->showPlayer = ready->showGhost = false;
+  ready->showText = true;
+  struct Case {
+    int32_t frames;  // the frame counter after the update
+    const char* word;
+    int x;
+  } cases[] = {{178, "READY", 216}, {181, "GO", 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    ready->frameCounter = c.frames;
+    hud_test::DrawAlone(*ready);
+    EXPECT_TRUE(hud_test::ShowsText(game, c.word, c.x, 120, Font16, 0));
+    EXPECT_TRUE(hud_test::RegionBlack(game, 0, 0, kLogicalWidth, 120));
+    EXPECT_TRUE(hud_test::RegionBlack(game, 0, 136, kLogicalWidth, 152));
   }
 }
 

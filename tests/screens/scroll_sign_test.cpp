@@ -15,6 +15,7 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "screens/title.h"
+#include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
@@ -43,13 +44,14 @@ int32_t MakeTestSheet() {
 }
 
 // What the screen shows where the signs stand: 0 for nothing, else the colour
-// of the whole 64 x 32 sign.
+// of the whole 64 x 32 sign (and nothing around it).
 uint32_t SignAt(const Game& game, int x) {
   const uint32_t c = game.ScreenPixel(x, 48);
   for (int dy = 0; dy < 32; dy += 31)
     for (int dx = 0; dx < 64; dx += 63)
       if (game.ScreenPixel(x + dx, 48 + dy) != c) return 0xDEADu;
-  if (game.ScreenPixel(x - 1, 48) != kBlack || game.ScreenPixel(x + 64, 48) != kBlack)
+  if (game.ScreenPixel(x - 1, 48) != kBlack || game.ScreenPixel(x + 64, 48) != kBlack ||
+      game.ScreenPixel(x, 47) != kBlack || game.ScreenPixel(x, 80) != kBlack)
     return 0xBEEFu;
   return c == kBlack ? 0 : c;
 }
@@ -192,6 +194,10 @@ TEST_F(Sign, ThePowerModeShowsTheLeftSignAtOnceAndCountsOnlyLeftwardProgress) {
   for (int i = 0; i < 400; ++i) game.Frame();
   EXPECT_EQ(sign->idleFrames, 0);
   EXPECT_EQ(LeftSign(game), 0u);
+  // One pixel from the left end it counts again while the view stands.
+  CameraX = 1;
+  game.Frames(2);
+  EXPECT_EQ(sign->idleFrames, 2);
   // The power mode over: the right-hand sign's rules again.
   PowerMode = false;
   CameraX = 300;
@@ -226,6 +232,8 @@ TEST_F(Sign, ThePicturesAlternateEvery8Frames) {
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), kRightFirst), 16);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), kRightSecond), 16);
+  // Runs of 8: eight frames on, the other picture shows.
+  for (size_t i = 0; i + 8 < seen.size(); ++i) EXPECT_NE(seen[i], seen[i + 8]) << i;
 }
 
 TEST_F(Sign, HiddenOnceTheGoalIsTouchedAndWhileFrozen) {
@@ -270,6 +278,48 @@ TEST(SignPictures, SavePictureOfTheSignInAStage) {
       },
       60));
   game.SaveScreen("scroll_sign");
+}
+
+// The sign drawn from the game's own sheet over a plain background, in the
+// draw layer behind the actors: each picture as it is, clear pixels showing
+// what lies below, and nothing around it.
+TEST_F(Sign, DrawsTheSheetsPicturesBehindTheActors) {
+  sign->graph = CommonSheet;
+  const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
+  ASSERT_NE(sheet, nullptr);
+  game.Frame();
+  int layered = 0;
+  for (int i = 0; i < DrawCount[18]; ++i) layered += DrawList[18][i] == sign;
+  EXPECT_EQ(layered, 1);
+  constexpr uint32_t kBackground = 0xFF3C6E28u;
+  struct Case {
+    bool powerMode;
+    int32_t frames;
+    int x, sx, sy;
+  } cases[] = {{false, 0, 416, 448, 448},
+               {false, 8, 416, 448, 480},
+               {true, 7, 32, 384, 448},
+               {true, 15, 32, 384, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 100 + c.frames);
+    PowerMode = c.powerMode;
+    sign->frameCounter = c.frames;
+    sign->showTimer = 5;
+    SetDrawTarget(Offscreen);
+    ClearDrawTarget();
+    DrawRectangle(0, 0, kLogicalWidth, kLogicalHeight, kBackground, true);
+    sign->Draw();
+    for (int dy = -1; dy <= 32; ++dy)
+      for (int dx = -1; dx <= 64; ++dx) {
+        uint32_t want = kBackground;
+        if (dx >= 0 && dx < 64 && dy >= 0 && dy < 32) {
+          const uint32_t src = sheet->Row(c.sy + dy)[c.sx + dx];
+          if ((src >> 24) != 0) want = src | 0xFF000000u;
+        }
+        ASSERT_EQ(game.ScreenPixel(c.x + dx, 48 + dy), want) << dx << ", " << dy;
+      }
+  }
+  PowerMode = false;
 }
 
 }  // namespace

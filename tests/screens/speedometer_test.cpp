@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "actors/actor_state.h"
@@ -33,6 +34,7 @@ constexpr uint32_t kYellow = 0xFFFFFF00u;  // the fill
 constexpr uint32_t kFrame = 0xFF102030u, kRepeat = 0xFF203040u, kEnd = 0xFF3040F0u;
 constexpr uint32_t kTick = 0xFFF0F0F0u, kCentre = 0xFF50A050u, kTopGear = 0xFFF05010u;
 constexpr uint32_t kTimeUpEnd = 0xFF803030u, kTimeUpTick = 0xFF804040u, kTimeUpCentre = 0xFF805050u;
+constexpr uint32_t kMark = 0xFF10F0A0u, kOutside = 0xFFFF00FFu;
 
 int32_t MakeTestSheet() {
   constexpr int kSize = 512;
@@ -50,6 +52,17 @@ int32_t MakeTestSheet() {
   line(208, 480, 20, kTimeUpEnd);
   line(232, 480, 4, kTimeUpTick);
   line(176, 464, 32, kTimeUpCentre);
+  // Row 15 of each picture: a mark in its first column, so that a mirrored
+  // picture shows it in its last.
+  for (int x : {0, 16, 32, 56, 176, 192, 208, 232}) line(x, 495, 1, kMark);
+  line(0, 479, 1, kMark);
+  line(176, 479, 1, kMark);
+  line(0, 511, 1, kMark);
+  // Beside each picture, a colour no drawing may show.
+  for (int x : {52, 60, 228, 236}) line(x, 480, 4, kOutside);
+  line(32, 464, 4, kOutside);
+  line(208, 464, 4, kOutside);
+  line(48, 496, 4, kOutside);
   return inspect::MakeGraphFromPixels(kSize, kSize, px);
 }
 
@@ -173,8 +186,8 @@ TEST_F(Gauge, TheFillGrowsFromTheMiddleTowardsTheRunningSide) {
     double speed;
     int from, to;  // half-open; from == to: no fill
   };
-  const Case cases[] = {
-      {2.7, 258, 312}, {-2.7, 200, 254}, {0.0, 0, 0}, {0.04, 0, 0}, {1.5, 258, 288}};
+  const Case cases[] = {{2.7, 258, 312}, {-2.7, 200, 254}, {0.0, 0, 0},     {0.04, 0, 0},
+                        {1.5, 258, 288}, {0.5, 258, 268},  {-0.5, 244, 254}};
   SpeedLevel = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
@@ -189,6 +202,8 @@ TEST_F(Gauge, TheFillGrowsFromTheMiddleTowardsTheRunningSide) {
     EXPECT_EQ(ColumnsOf(game, Top(), kYellow).size(), 0u);  // rows 1 to 14 only
     EXPECT_EQ(ColumnsOf(game, Top() + 15, kYellow).size(), 0u);
     EXPECT_EQ(ColumnsOf(game, Top() + 14, kYellow).size(), yellow.size());
+    EXPECT_EQ(ColumnsOf(game, Top() + 1, kYellow), yellow);
+    EXPECT_EQ(ColumnsOf(game, Top() - 1, kYellow).size(), 0u);
   }
 }
 
@@ -197,17 +212,19 @@ TEST_F(Gauge, TheTopGearSpriteBlinksOnTheRunningSide) {
     int level, gear;
     int x;  // -1: not shown
   };
-  const Case cases[] = {{2, 2, 313}, {2, -2, 151},  {2, 0, -1},   {2, 1, -1},
-                        {0, 0, 205}, {20, 20, 455}, {20, -20, 9}, {3, 2, -1}};
+  const Case cases[] = {{2, 2, 313},   {2, -2, 151}, {2, 0, -1}, {2, 1, -1}, {0, 0, 205},
+                        {20, 20, 455}, {20, -20, 9}, {3, 2, -1}, {1, 1, 289}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level * 100 + c.gear);
     SpeedLevel = c.level;
     PlayerGear = c.gear;
     int shown = 0;
+    std::vector<bool> seen;
     for (int frame = 0; frame < 8; ++frame) {
       game.Frame();
       const bool on = gauge->frameCounter % 4 < 2;
       const std::vector<int> top = RunStarts(game, Top(), kTopGear);
+      seen.push_back(!top.empty());
       if (c.x < 0 || !on) {
         EXPECT_TRUE(top.empty()) << frame;
       } else {
@@ -216,6 +233,9 @@ TEST_F(Gauge, TheTopGearSpriteBlinksOnTheRunningSide) {
       }
     }
     EXPECT_EQ(shown, c.x < 0 ? 0 : 4);  // two frames on, two off
+    if (c.x >= 0) {
+      for (size_t i = 0; i + 2 < seen.size(); ++i) EXPECT_NE(seen[i], seen[i + 2]) << i;
+    }
   }
 }
 
@@ -244,7 +264,7 @@ TEST_F(Gauge, OtherFreezesHoldItAsItIsBlinkIncluded) {
     bool paused;
   };
   // The ready prompt or a miss, a pause, and a pause after the time-out.
-  for (const Case c : {Case{5000, false}, Case{5000, true}, Case{0, true}}) {
+  for (const Case c : {Case{5000, false}, Case{1, false}, Case{5000, true}, Case{0, true}}) {
     FreezeFlag = true;
     Paused = c.paused;
     TimeLeft = c.timeLeft;
@@ -324,6 +344,93 @@ TEST(SpeedGaugeInAGame, MadeByTheNewGameBeforeTheStatusDisplayAndShownInPlay) {
   }
   EXPECT_GT(PlayerSpeed, 0.0);
   game.SaveScreen("speedometer_in_play");
+}
+
+// The pictures of the gauge painted in their order onto the top row and the
+// bottom row (15) of the bar, as the rules place them: each picture's colour
+// across its top row, its mark in the first column of its bottom row (the
+// last when mirrored), black elsewhere.
+struct Rows {
+  std::vector<uint32_t> top = std::vector<uint32_t>(kLogicalWidth, kBlack);
+  std::vector<uint32_t> bottom = std::vector<uint32_t>(kLogicalWidth, kBlack);
+  void Piece(int x, int w, uint32_t colour, bool mirrored) {
+    for (int i = x; i < x + w; ++i)
+      if (i >= 0 && i < kLogicalWidth) top[static_cast<size_t>(i)] = colour;
+    const int mark = mirrored ? x + w - 1 : x;
+    if (mark >= 0 && mark < kLogicalWidth) bottom[static_cast<size_t>(mark)] = kMark;
+  }
+};
+
+Rows ExpectedRows(const int32_t* halfWidths, int level, bool timeUp, int gear, bool blinkOn) {
+  Rows r;
+  const int w = halfWidths[level];
+  const uint32_t repeat = timeUp ? kFrame : kRepeat;
+  const uint32_t end = timeUp ? kTimeUpEnd : kEnd, tick = timeUp ? kTimeUpTick : kTick;
+  r.Piece(258, 16, kFrame, false);
+  r.Piece(238, 16, kFrame, true);
+  for (int o = 16; o < w - 16; o += 16) {
+    r.Piece(258 + o, 16, repeat, false);
+    r.Piece(238 - o, 16, repeat, false);
+  }
+  r.Piece(w + 242, 20, end, false);
+  r.Piece(250 - w, 20, end, true);
+  r.Piece(240, 32, timeUp ? kTimeUpCentre : kCentre, false);
+  for (int i = 1; i < level; ++i) {
+    r.Piece(256 + halfWidths[i], 4, tick, false);
+    r.Piece(252 - halfWidths[i], 4, tick, false);
+  }
+  if (!timeUp && blinkOn && std::abs(gear) >= level)
+    r.Piece(gear > 0 ? w + 259 : 205 - w, 48, kTopGear, false);
+  return r;
+}
+
+// The screen row y against the expected pixels, naming the first that differs.
+::testing::AssertionResult RowIs(const Game& game, int y, const std::vector<uint32_t>& want) {
+  for (int x = 0; x < kLogicalWidth; ++x)
+    if (game.ScreenPixel(x, y) != want[static_cast<size_t>(x)])
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is 0x" << std::hex << game.ScreenPixel(x, y)
+             << ", expected 0x" << want[static_cast<size_t>(x)];
+  return ::testing::AssertionSuccess();
+}
+
+// Every picture of the gauge in place, pixel by pixel along its top and
+// bottom rows, mirrored where the rules say, 16 rows high, in play and after
+// the time-out.
+TEST_F(Gauge, EveryPictureStandsInPlaceAndFacesItsWay) {
+  struct Case {
+    int level, gear;
+  } cases[] = {{1, 1}, {2, -2}, {7, 3}, {19, 0}, {20, 20}, {20, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level * 100 + c.gear);
+    SpeedLevel = c.level;
+    PlayerGear = c.gear;
+    for (int frame = 0; frame < 2; ++frame) {  // the top-gear sprite on and off
+      game.Frame();
+      const bool on = gauge->frameCounter % 4 < 2;
+      const Rows want = ExpectedRows(gauge->halfWidths, c.level, false, c.gear, on);
+      EXPECT_TRUE(RowIs(game, Top(), want.top)) << frame;
+      EXPECT_TRUE(RowIs(game, Top() + 15, want.bottom)) << frame;
+      EXPECT_TRUE(RowIs(game, Top() + 16, std::vector<uint32_t>(kLogicalWidth, kBlack))) << frame;
+      // The range fills rows 1 to 14, not the row above the bar.
+      EXPECT_TRUE(RowIs(game, Top() - 1, std::vector<uint32_t>(kLogicalWidth, kBlack))) << frame;
+      const size_t range = 4 + 2 * static_cast<size_t>(gauge->halfWidths[c.level]);
+      EXPECT_EQ(ColumnsOf(game, Top() + 1, kPurple).size(), range) << frame;
+      game.Frame();
+    }
+  }
+  TimeLeft = 0;
+  FreezeFlag = true;
+  for (int level : {7, 2}) {
+    SCOPED_TRACE(level);
+    SpeedLevel = level;
+    game.Frames(25);
+    ASSERT_EQ(Top(), 192);
+    const Rows want = ExpectedRows(gauge->halfWidths, level, true, 0, false);
+    EXPECT_TRUE(RowIs(game, Top(), want.top));
+    EXPECT_TRUE(RowIs(game, Top() + 15, want.bottom));
+    EXPECT_TRUE(RowIs(game, Top() + 16, std::vector<uint32_t>(kLogicalWidth, kBlack)));
+  }
 }
 
 }  // namespace
