@@ -186,6 +186,17 @@ TEST_F(ComposeTest, AOneLayerListGrowsOnlyTheMapWidth) {
   ExpectRows(0, Pattern(0, 32), 32, {}, 0);
 }
 
+// With two listed layers the first one (the collision layer) takes the chunks
+// and the second, being the last listed, keeps its width.
+TEST_F(ComposeTest, ATwoLayerListWidensItsCollisionLayerOnly) {
+  WriteBase(2, 32);
+  WriteChunk(3);
+  BuildStage(3, 0, 0, 0, 0);
+  EXPECT_EQ(MapTable[0].widthTiles, 104);
+  ExpectRows(0, Pattern(0, 32), 32, {ChunkPart(3, 0)}, 72);
+  ExpectRows(1, Pattern(1, 32), 32, {}, 0);
+}
+
 TEST_F(ComposeTest, TheSameChunkTwiceAppendsItsFilesTwice) {
   WriteBase(3, 32);
   WriteChunk(4);
