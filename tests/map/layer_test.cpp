@@ -440,6 +440,14 @@ TEST_F(LayerFileTest, LoadTilesReadsAtMostTheGrid) {
     fs::remove("map/t.lyr");
     if (c.bytes != std::string::npos) Put("map/t.lyr", longFile.substr(0, c.bytes));
     EXPECT_EQ(layer->LoadTiles(), c.result);
+    if (c.bytes != std::string::npos) {
+      // The load closed its file: handles count up, so the load's was the one
+      // before the next file opened, and it is no longer open.
+      const int32_t next = OpenFileForRead(u"./map/t.lyr");
+      ASSERT_GT(next, 1);
+      EXPECT_EQ(ReleaseHandle(next - 1), -1);
+      EXPECT_EQ(ReleaseHandle(next), 0);
+    }
     const size_t read = c.result < 0 ? 0 : static_cast<size_t>(c.result);
     for (size_t i = 0; i < kLayerGridTiles; ++i)
       ASSERT_EQ(layer->tiles[i], i < read ? static_cast<uint8_t>(longFile[i]) : 0) << i;
