@@ -245,6 +245,20 @@ TEST_F(MapListTest, LoadsTheRecord) {
   EXPECT_EQ(l[4].tiles[3 * kW + 3], 48);
 }
 
+// A list of the collision layer alone: its stone blocks are converted onto the
+// two stone layers that follow it.
+TEST_F(MapListTest, AOneLayerListConvertsItsStoneBlocks) {
+  PutFullMap();
+  ASSERT_EQ(Load("0,40,18,0,0,1,s,0,0,0,0,1,10\na,m0,20,40,18,12,0\n"), 0);
+  ASSERT_EQ(map_.layerCount, 1);
+  const LayerData* l = map_.layers;
+  EXPECT_EQ(l[0].tiles[2 * kW + 2], 16);
+  EXPECT_EQ(l[0].tiles[3 * kW + 3], 16);
+  EXPECT_EQ(l[1].tiles[2 * kW + 2], 1);
+  EXPECT_EQ(l[1].tiles[4 * kW + 4], 35);
+  EXPECT_EQ(l[2].tiles[3 * kW + 3], 48);
+}
+
 TEST_F(MapListTest, CrLfBlankLinesAndCommentsGiveTheSameRecord) {
   PutFullMap();
   ASSERT_EQ(Load(List()), 0);
