@@ -65,6 +65,11 @@ TEST(MapListField, ReadsTheFieldsOfEachText) {
        "c\n",
        {"abc", ""}},  // blanks and bytes outside 33..126 are dropped
       {",\n,", {"", "", ""}},
+      // A comment of '#' alone: ended by ',' it is an empty field, ended by a
+      // line feed it is passed over like a blank line.
+      {"#,5", {"", "5"}},
+      {"#\n5", {"5", ""}},
+      {"!a~,b", {"!a~", "b"}},  // '!' and '~', the ends of 33..126, are kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Fields(c.text, static_cast<int>(c.fields.size())), c.fields) << c.text;
