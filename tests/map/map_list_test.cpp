@@ -511,6 +511,28 @@ TEST_F(MapListTest, ListsOverTheSizeBoundAreUnreadable) {
   EXPECT_EQ(map_.widthTiles, 40);
 }
 
+// Reading a text closes its file, whether it was read or refused as too
+// large: handles count up, so the read's was the one before the next file
+// opened, and it is no longer open.
+TEST_F(MapListTest, ReadingATextClosesItsFile) {
+  Put("map/t.txt", "1,2\n");
+  struct Case {
+    int64_t maxBytes;
+    int code;
+    std::string text;
+  };
+  for (const Case& c : {Case{100, 0, "1,2\n"}, Case{3, -3, ""}}) {
+    SCOPED_TRACE(c.maxBytes);
+    std::vector<uint8_t> text;
+    EXPECT_EQ(ReadMapText("./map/t.txt", c.maxBytes, &text), c.code);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
+    const int32_t next = OpenFileForRead("./map/t.txt");
+    ASSERT_GT(next, 1);
+    EXPECT_EQ(ReleaseHandle(next - 1), -1);
+    EXPECT_EQ(ReleaseHandle(next), 0);
+  }
+}
+
 // A stage built from a list whose base width and start point are as large as
 // an int holds: the scene build, the player and the camera work on the held
 // numbers (the sanitizer build checks that no arithmetic overflows).
