@@ -466,6 +466,18 @@ TEST_F(MapListTest, LayersAreEnteredIntoTheirDrawLayers) {
   int total = 0;
   for (int32_t count : DrawCount) total += count;
   EXPECT_EQ(total, 3);
+  // A list of one layer enters it and the two stone layers.
+  live.Release();
+  Put("map/vexo_test.txt", "0,40,18,0,0,1,s,0,0,0,0,1,10\na,m0,5,40,18,12,0\n");
+  ASSERT_EQ(live.LoadMapList("./map/vexo_test.txt"), 0);
+  ClearDrawLayers();
+  EnterMapLayers();
+  EXPECT_EQ(DrawCount[5], 1);
+  EXPECT_EQ(DrawList[5][0], &live.layers[0]);
+  EXPECT_EQ(DrawCount[10], 1);
+  EXPECT_EQ(DrawList[10][0], &live.layers[1]);
+  EXPECT_EQ(DrawCount[9], 1);
+  EXPECT_EQ(DrawList[9][0], &live.layers[2]);
   // A released map enters nothing.
   live.Release();
   ClearDrawLayers();
