@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/map_info.h"
@@ -274,11 +275,12 @@ TEST_F(LayerTest, GlowFollowsATriangleWave) {
   layer->tiles[2 * 20 + 3] = 5;
   layer->outlined = true;
   layer->glow = true;
-  for (int clock : {0, 53}) {
+  // At clocks 0 and 53 the parameter is 0 and 250.
+  for (const auto& [clock, k] : {std::pair{0, 0u}, std::pair{53, 250u}}) {
     ClearDrawTarget();
     TileAnimClock = clock;
     layer->Draw();
-    const uint32_t k = GlowParam(clock), px = Pixel(55, 40), tile = TileColour(5);
+    const uint32_t px = Pixel(55, 40), tile = TileColour(5);
     for (int shift : {0, 8, 16}) {
       const uint32_t c = Channel(tile, shift);
       EXPECT_EQ(Channel(px, shift), std::min(255u, c + (2 * c * k + 255) / 510)) << clock;
