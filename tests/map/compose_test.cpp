@@ -15,6 +15,7 @@
 
 #include "map/map_info.h"
 #include "map/map_query.h"
+#include "shell/report.h"
 
 namespace {
 
@@ -223,6 +224,32 @@ TEST_F(ComposeTest, MissingAndShortChunkFilesLeaveTheirPartEmpty) {
   const Bytes empty(72 * kRows, 0);
   ExpectRows(0, Pattern(0, 32), 32, {col3, empty}, 72);
   ExpectRows(1, Pattern(1, 32), 32, {ChunkPart(3, 1), empty}, 72);
+}
+
+// Every missing chunk file is named, but only a missing collision file leaves
+// the stage without ground: that one is handed back as the failure.
+TEST_F(ComposeTest, OnlyAMissingCollisionFileIsAGroundFailure) {
+  WriteBase(3, 32);
+  WriteChunk(3);
+  fs::remove("map/vexo3_1.lyr");
+  ForgetReportedFiles();
+  std::string failure = "unchanged";
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(BuildStage(3, 0, 0, 0, 0, &failure));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "");
+  EXPECT_NE(err.find("cannot load ./map/vexo3_1.lyr"), std::string::npos) << err;
+
+  // Chunk 9 has no files at all.
+  MapTable[0].Release();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 9, 0, 0, 0, &failure));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "./map/vexo9_col.lyr");
+  for (const char* name : {"vexo9_col", "vexo9_1"})
+    EXPECT_NE(err.find(std::string("cannot load ./map/") + name + ".lyr"), std::string::npos)
+        << err;
+  ForgetReportedFiles();
 }
 
 TEST_F(ComposeTest, StoneCornerTilesInAChunkStayOrdinaryTiles) {
