@@ -20,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "shell/report.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 
@@ -478,6 +479,39 @@ TEST_F(LayerFileTest, LoadTileAnimsReadsUpTo30Triples) {
   Put("map/mapchips/c.txt", many);
   EXPECT_EQ(layer.LoadTileAnims(), static_cast<int>(many.size() - std::string("31,2,3\n").size()));
   EXPECT_EQ(layer.anims[29].baseTile, 30);
+}
+
+// A line that is no animation is skipped and named; a good file names nothing.
+TEST_F(LayerFileTest, LoadTileAnimsNamesTheLinesItSkips) {
+  struct Case {
+    const char* text;
+    int bases[3];         // the first three entries' base tiles
+    const char* message;  // what the report says, or nullptr for no report
+  };
+  const Case cases[] = {
+      {"20,4,8\n\n# end\n", {20, 0, 0}, nullptr},
+      {"20,4,8\nx,1,2\n30,2,2\n", {20, 30, 0}, "line 2 is no animation"},
+      {"20,4,8\n0,1,2\n30,2,2\n7,0,1\n40,2,2\n", {20, 30, 40}, "2 lines (2 to 4) are"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LayerData layer;
+    FormatWide(layer.chipName, u"c");
+    Put("map/mapchips/c.txt", c.text);
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    layer.LoadTileAnims();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(layer.anims[i].baseTile, c.bases[i]) << i;
+    if (c.message == nullptr) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find("./map/mapchips/c.txt are damaged: " + std::string(c.message)),
+                std::string::npos)
+          << err;
+    }
+  }
+  ForgetReportedFiles();
 }
 
 }  // namespace
