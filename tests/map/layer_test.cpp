@@ -490,7 +490,7 @@ TEST_F(LayerFileTest, LoadTileAnimsNamesTheLinesItSkips) {
   };
   const Case cases[] = {
       {"20,4,8\n\n# end\n", {20, 0, 0}, nullptr},
-      {"+20,4,8\n-1,2,2\n", {20, 255, 0}, nullptr},  // signed numbers, kept in 8 bits
+      {"+20,04,8\n-1,2,2\n", {20, 255, 0}, nullptr},  // signs, leading zeros, 8 bits
       {"20,4,8\nx,1,2\n30,2,2\n", {20, 30, 0}, "line 2 is no animation"},
       {"20,4,8\n0,1,2\n30,2,2\n7,0,1\n40,2,2\n", {20, 30, 40}, "2 lines (2 to 4) are"},
   };
