@@ -352,7 +352,10 @@ TEST_F(ComposeTest, AnUnreadableListIsComposedAsTheStandInMap) {
   const int layerWidth = MapTable[0].layers[0].widthTiles;
   MapTable[0].Release();
   WriteChunk(3);
-  BuildStage(3, 30, 0, 0, 0);
+  // The list is the ground's first need: it is named as the failure.
+  std::string failure;
+  EXPECT_FALSE(BuildStage(3, 30, 0, 0, 0, &failure));
+  EXPECT_EQ(failure, "./map/vexo1.txt");
   const MapInfo& map = MapTable[0];
   ASSERT_NE(map.layers, nullptr);
   EXPECT_EQ(map.widthTiles, standInWidth + 144);

@@ -315,7 +315,7 @@ TEST_F(MapListTest, UnreadableListGivesAnEmptyMap) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(map_.LoadMapList("./map/missing.txt"), -1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("./map/missing.txt"), std::string::npos);
+  EXPECT_NE(err.find("cannot load ./map/missing.txt (cannot be opened)"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   EXPECT_EQ(map_.widthTiles, 32);
   EXPECT_EQ(map_.heightTiles, 18);
