@@ -370,4 +370,17 @@ TEST_F(ComposeTest, AnUnreadableListIsComposedAsTheStandInMap) {
   CollideBoxWithMap(700, 100, 28, 40, 1, 2, &nx, &ny);
 }
 
+// A damaged list is composed as the stand-in map too, and named as the
+// ground failure.
+TEST_F(ComposeTest, ADamagedListIsTheGroundFailure) {
+  std::ofstream("map/vexo1.txt", std::ios::binary) << "0\n32\n18\n";  // ends early
+  WriteChunk(3);
+  std::string failure;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 0, 0, 0, 0, &failure));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "./map/vexo1.txt");
+  ForgetReportedFiles();
+}
+
 }  // namespace
