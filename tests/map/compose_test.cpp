@@ -249,6 +249,17 @@ TEST_F(ComposeTest, OnlyAMissingCollisionFileIsAGroundFailure) {
   for (const char* name : {"vexo9_col", "vexo9_1"})
     EXPECT_NE(err.find(std::string("cannot load ./map/") + name + ".lyr"), std::string::npos)
         << err;
+
+  // So it is with the base area's own layer files.
+  for (const auto& [missing, ground] : {std::pair{"base1", false}, std::pair{"base0", true}}) {
+    SCOPED_TRACE(missing);
+    MapTable[0].Release();
+    fs::remove(std::string("map/") + missing + ".lyr");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BuildStage(3, 0, 0, 0, 0, &failure), !ground);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, ground ? "./map/base0.lyr" : "");
+  }
   ForgetReportedFiles();
 }
 
