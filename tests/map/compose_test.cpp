@@ -216,7 +216,17 @@ TEST_F(ComposeTest, MissingAndShortChunkFilesLeaveTheirPartEmpty) {
   Bytes shortCol = Pattern(103, 72);
   shortCol.resize(100);
   Spill("vexo3_col", shortCol);
-  BuildStage(3, 9, 0, 0, 0);
+  ForgetReportedFiles();
+  std::string failure;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 9, 0, 0, 0, &failure));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ForgetReportedFiles();
+  // The short collision file is the first ground that did not load whole.
+  EXPECT_EQ(failure, "./map/vexo3_col.lyr");
+  EXPECT_NE(err.find("cannot load ./map/vexo3_col.lyr: 100 bytes, not the 1296 of a 72 x 18 layer"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(MapTable[0].widthTiles, 176);
   EXPECT_EQ(Segments(), (std::vector<int32_t>{1, 3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   Bytes col3 = shortCol;
