@@ -15,6 +15,7 @@
 
 #include "map/map_info.h"
 #include "map/map_query.h"
+#include "shell/report.h"
 
 namespace {
 
@@ -186,6 +187,17 @@ TEST_F(ComposeTest, AOneLayerListGrowsOnlyTheMapWidth) {
   ExpectRows(0, Pattern(0, 32), 32, {}, 0);
 }
 
+// With two listed layers the first one (the collision layer) takes the chunks
+// and the second, being the last listed, keeps its width.
+TEST_F(ComposeTest, ATwoLayerListWidensItsCollisionLayerOnly) {
+  WriteBase(2, 32);
+  WriteChunk(3);
+  BuildStage(3, 0, 0, 0, 0);
+  EXPECT_EQ(MapTable[0].widthTiles, 104);
+  ExpectRows(0, Pattern(0, 32), 32, {ChunkPart(3, 0)}, 72);
+  ExpectRows(1, Pattern(1, 32), 32, {}, 0);
+}
+
 TEST_F(ComposeTest, TheSameChunkTwiceAppendsItsFilesTwice) {
   WriteBase(3, 32);
   WriteChunk(4);
@@ -204,7 +216,17 @@ TEST_F(ComposeTest, MissingAndShortChunkFilesLeaveTheirPartEmpty) {
   Bytes shortCol = Pattern(103, 72);
   shortCol.resize(100);
   Spill("vexo3_col", shortCol);
-  BuildStage(3, 9, 0, 0, 0);
+  ForgetReportedFiles();
+  std::string failure;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 9, 0, 0, 0, &failure));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ForgetReportedFiles();
+  // The short collision file is the first ground that did not load whole.
+  EXPECT_EQ(failure, "./map/vexo3_col.lyr");
+  EXPECT_NE(err.find("cannot load ./map/vexo3_col.lyr: 100 bytes, not the 1296 of a 72 x 18 layer"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(MapTable[0].widthTiles, 176);
   EXPECT_EQ(Segments(), (std::vector<int32_t>{1, 3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   Bytes col3 = shortCol;
@@ -212,6 +234,43 @@ TEST_F(ComposeTest, MissingAndShortChunkFilesLeaveTheirPartEmpty) {
   const Bytes empty(72 * kRows, 0);
   ExpectRows(0, Pattern(0, 32), 32, {col3, empty}, 72);
   ExpectRows(1, Pattern(1, 32), 32, {ChunkPart(3, 1), empty}, 72);
+}
+
+// Every missing chunk file is named, but only a missing collision file leaves
+// the stage without ground: that one is handed back as the failure.
+TEST_F(ComposeTest, OnlyAMissingCollisionFileIsAGroundFailure) {
+  WriteBase(3, 32);
+  WriteChunk(3);
+  fs::remove("map/vexo3_1.lyr");
+  ForgetReportedFiles();
+  std::string failure = "unchanged";
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(BuildStage(3, 0, 0, 0, 0, &failure));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "");
+  EXPECT_NE(err.find("cannot load ./map/vexo3_1.lyr"), std::string::npos) << err;
+
+  // Chunk 9 has no files at all.
+  MapTable[0].Release();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 9, 0, 0, 0, &failure));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "./map/vexo9_col.lyr");
+  for (const char* name : {"vexo9_col", "vexo9_1"})
+    EXPECT_NE(err.find(std::string("cannot load ./map/") + name + ".lyr"), std::string::npos)
+        << err;
+
+  // So it is with the base area's own layer files.
+  for (const auto& [missing, ground] : {std::pair{"base1", false}, std::pair{"base0", true}}) {
+    SCOPED_TRACE(missing);
+    MapTable[0].Release();
+    fs::remove(std::string("map/") + missing + ".lyr");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BuildStage(3, 0, 0, 0, 0, &failure), !ground);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, ground ? "./map/base0.lyr" : "");
+  }
+  ForgetReportedFiles();
 }
 
 TEST_F(ComposeTest, StoneCornerTilesInAChunkStayOrdinaryTiles) {
@@ -314,7 +373,10 @@ TEST_F(ComposeTest, AnUnreadableListIsComposedAsTheStandInMap) {
   const int layerWidth = MapTable[0].layers[0].widthTiles;
   MapTable[0].Release();
   WriteChunk(3);
-  BuildStage(3, 30, 0, 0, 0);
+  // The list is the ground's first need: it is named as the failure.
+  std::string failure;
+  EXPECT_FALSE(BuildStage(3, 30, 0, 0, 0, &failure));
+  EXPECT_EQ(failure, "./map/vexo1.txt");
   const MapInfo& map = MapTable[0];
   ASSERT_NE(map.layers, nullptr);
   EXPECT_EQ(map.widthTiles, standInWidth + 144);
@@ -327,6 +389,19 @@ TEST_F(ComposeTest, AnUnreadableListIsComposedAsTheStandInMap) {
   EXPECT_EQ(map.scrollX, std::min(600, MapPixelWidth - 512));
   double nx = 0, ny = 0;
   CollideBoxWithMap(700, 100, 28, 40, 1, 2, &nx, &ny);
+}
+
+// A damaged list is composed as the stand-in map too, and named as the
+// ground failure.
+TEST_F(ComposeTest, ADamagedListIsTheGroundFailure) {
+  std::ofstream("map/vexo1.txt", std::ios::binary) << "0\n32\n18\n";  // ends early
+  WriteChunk(3);
+  std::string failure;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildStage(3, 0, 0, 0, 0, &failure));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "./map/vexo1.txt");
+  ForgetReportedFiles();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/map_info.h"
@@ -19,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "shell/report.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 
@@ -274,11 +276,12 @@ TEST_F(LayerTest, GlowFollowsATriangleWave) {
   layer->tiles[2 * 20 + 3] = 5;
   layer->outlined = true;
   layer->glow = true;
-  for (int clock : {0, 53}) {
+  // At clocks 0 and 53 the parameter is 0 and 250.
+  for (const auto& [clock, k] : {std::pair{0, 0u}, std::pair{53, 250u}}) {
     ClearDrawTarget();
     TileAnimClock = clock;
     layer->Draw();
-    const uint32_t k = GlowParam(clock), px = Pixel(55, 40), tile = TileColour(5);
+    const uint32_t px = Pixel(55, 40), tile = TileColour(5);
     for (int shift : {0, 8, 16}) {
       const uint32_t c = Channel(tile, shift);
       EXPECT_EQ(Channel(px, shift), std::min(255u, c + (2 * c * k + 255) / 510)) << clock;
@@ -440,6 +443,14 @@ TEST_F(LayerFileTest, LoadTilesReadsAtMostTheGrid) {
     fs::remove("map/t.lyr");
     if (c.bytes != std::string::npos) Put("map/t.lyr", longFile.substr(0, c.bytes));
     EXPECT_EQ(layer->LoadTiles(), c.result);
+    if (c.bytes != std::string::npos) {
+      // The load closed its file: handles count up, so the load's was the one
+      // before the next file opened, and it is no longer open.
+      const int32_t next = OpenFileForRead(u"./map/t.lyr");
+      ASSERT_GT(next, 1);
+      EXPECT_EQ(ReleaseHandle(next - 1), -1);
+      EXPECT_EQ(ReleaseHandle(next), 0);
+    }
     const size_t read = c.result < 0 ? 0 : static_cast<size_t>(c.result);
     for (size_t i = 0; i < kLayerGridTiles; ++i)
       ASSERT_EQ(layer->tiles[i], i < read ? static_cast<uint8_t>(longFile[i]) : 0) << i;
@@ -468,6 +479,40 @@ TEST_F(LayerFileTest, LoadTileAnimsReadsUpTo30Triples) {
   Put("map/mapchips/c.txt", many);
   EXPECT_EQ(layer.LoadTileAnims(), static_cast<int>(many.size() - std::string("31,2,3\n").size()));
   EXPECT_EQ(layer.anims[29].baseTile, 30);
+}
+
+// A line that is no animation is skipped and named; a good file names nothing.
+TEST_F(LayerFileTest, LoadTileAnimsNamesTheLinesItSkips) {
+  struct Case {
+    const char* text;
+    int bases[3];         // the first three entries' base tiles
+    const char* message;  // what the report says, or nullptr for no report
+  };
+  const Case cases[] = {
+      {"20,4,8\n\n# end\n", {20, 0, 0}, nullptr},
+      {"+20,04,8\n-1,2,2\n", {20, 255, 0}, nullptr},  // signs, leading zeros, 8 bits
+      {"20,4,8\nx,1,2\n30,2,2\n", {20, 30, 0}, "line 2 is no animation"},
+      {"20,4,8\n0,1,2\n30,2,2\n7,0,1\n40,2,2\n", {20, 30, 40}, "2 lines (2 to 4) are"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LayerData layer;
+    FormatWide(layer.chipName, u"c");
+    Put("map/mapchips/c.txt", c.text);
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    layer.LoadTileAnims();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(layer.anims[i].baseTile, c.bases[i]) << i;
+    if (c.message == nullptr) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find("./map/mapchips/c.txt are damaged: " + std::string(c.message)),
+                std::string::npos)
+          << err;
+    }
+  }
+  ForgetReportedFiles();
 }
 
 }  // namespace

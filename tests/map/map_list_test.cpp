@@ -65,6 +65,11 @@ TEST(MapListField, ReadsTheFieldsOfEachText) {
        "c\n",
        {"abc", ""}},  // blanks and bytes outside 33..126 are dropped
       {",\n,", {"", "", ""}},
+      // A comment of '#' alone: ended by ',' it is an empty field, ended by a
+      // line feed it is passed over like a blank line.
+      {"#,5", {"", "5"}},
+      {"#\n5", {"5", ""}},
+      {"!a~,b", {"!a~", "b"}},  // '!' and '~', the ends of 33..126, are kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Fields(c.text, static_cast<int>(c.fields.size())), c.fields) << c.text;
@@ -245,6 +250,20 @@ TEST_F(MapListTest, LoadsTheRecord) {
   EXPECT_EQ(l[4].tiles[3 * kW + 3], 48);
 }
 
+// A list of the collision layer alone: its stone blocks are converted onto the
+// two stone layers that follow it.
+TEST_F(MapListTest, AOneLayerListConvertsItsStoneBlocks) {
+  PutFullMap();
+  ASSERT_EQ(Load("0,40,18,0,0,1,s,0,0,0,0,1,10\na,m0,20,40,18,12,0\n"), 0);
+  ASSERT_EQ(map_.layerCount, 1);
+  const LayerData* l = map_.layers;
+  EXPECT_EQ(l[0].tiles[2 * kW + 2], 16);
+  EXPECT_EQ(l[0].tiles[3 * kW + 3], 16);
+  EXPECT_EQ(l[1].tiles[2 * kW + 2], 1);
+  EXPECT_EQ(l[1].tiles[4 * kW + 4], 35);
+  EXPECT_EQ(l[2].tiles[3 * kW + 3], 48);
+}
+
 TEST_F(MapListTest, CrLfBlankLinesAndCommentsGiveTheSameRecord) {
   PutFullMap();
   ASSERT_EQ(Load(List()), 0);
@@ -296,7 +315,7 @@ TEST_F(MapListTest, UnreadableListGivesAnEmptyMap) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(map_.LoadMapList("./map/missing.txt"), -1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("./map/missing.txt"), std::string::npos);
+  EXPECT_NE(err.find("cannot load ./map/missing.txt (cannot be opened)"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   EXPECT_EQ(map_.widthTiles, 32);
   EXPECT_EQ(map_.heightTiles, 18);
@@ -447,6 +466,18 @@ TEST_F(MapListTest, LayersAreEnteredIntoTheirDrawLayers) {
   int total = 0;
   for (int32_t count : DrawCount) total += count;
   EXPECT_EQ(total, 3);
+  // A list of one layer enters it and the two stone layers.
+  live.Release();
+  Put("map/vexo_test.txt", "0,40,18,0,0,1,s,0,0,0,0,1,10\na,m0,5,40,18,12,0\n");
+  ASSERT_EQ(live.LoadMapList("./map/vexo_test.txt"), 0);
+  ClearDrawLayers();
+  EnterMapLayers();
+  EXPECT_EQ(DrawCount[5], 1);
+  EXPECT_EQ(DrawList[5][0], &live.layers[0]);
+  EXPECT_EQ(DrawCount[10], 1);
+  EXPECT_EQ(DrawList[10][0], &live.layers[1]);
+  EXPECT_EQ(DrawCount[9], 1);
+  EXPECT_EQ(DrawList[9][0], &live.layers[2]);
   // A released map enters nothing.
   live.Release();
   ClearDrawLayers();
@@ -490,6 +521,28 @@ TEST_F(MapListTest, ListsOverTheSizeBoundAreUnreadable) {
   list.pop_back();  // exactly 1 MiB: read as before
   EXPECT_EQ(Load(list), 0);
   EXPECT_EQ(map_.widthTiles, 40);
+}
+
+// Reading a text closes its file, whether it was read or refused as too
+// large: handles count up, so the read's was the one before the next file
+// opened, and it is no longer open.
+TEST_F(MapListTest, ReadingATextClosesItsFile) {
+  Put("map/t.txt", "1,2\n");
+  struct Case {
+    int64_t maxBytes;
+    int code;
+    std::string text;
+  };
+  for (const Case& c : {Case{100, 0, "1,2\n"}, Case{3, -3, ""}}) {
+    SCOPED_TRACE(c.maxBytes);
+    std::vector<uint8_t> text;
+    EXPECT_EQ(ReadMapText("./map/t.txt", c.maxBytes, &text), c.code);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
+    const int32_t next = OpenFileForRead("./map/t.txt");
+    ASSERT_GT(next, 1);
+    EXPECT_EQ(ReleaseHandle(next - 1), -1);
+    EXPECT_EQ(ReleaseHandle(next), 0);
+  }
 }
 
 // A stage built from a list whose base width and start point are as large as

@@ -134,6 +134,11 @@ TEST_F(MapScrollTest, AMapNarrowerThanTheViewScrollsToANegativeX) {
   map.scrollX = 0;
   SetMapScroll(0, 0);
   EXPECT_EQ(map.scrollX, 0);
+  // A request of 0 from elsewhere is a move, and 0 is not below the map: it
+  // lands on the negative bound too.
+  map.scrollX = 50;
+  SetMapScroll(0, 0);
+  EXPECT_EQ(map.scrollX, 330 - 512);
 }
 
 TEST_F(MapScrollTest, AReleasedMapHasNoLayersToScroll) {
