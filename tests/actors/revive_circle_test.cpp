@@ -26,9 +26,12 @@ class ReviveCircle : public ::testing::Test {
     CameraY = 40;
     PlayerHp = 0;  // the player is away while the circles fly
   }
-  // Updates as the frame loop makes them: each one enters the draw list.
+  // Updates as the frame loop makes them, each on an emptied draw list.
   static void Updates(VexoReviveYellowCircleTask& c, int n) {
-    for (int u = 0; u < n; ++u) c.Update();
+    for (int u = 0; u < n; ++u) {
+      DrawCount[11] = 0;
+      c.Update();
+    }
   }
   static bool InDrawList(const VexoReviveYellowCircleTask& c) {
     for (int e = 0; e < DrawCount[11]; ++e)
