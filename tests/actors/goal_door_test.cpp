@@ -120,12 +120,14 @@ TEST_F(GoalDoor, FallsBrakesOpensAndComesToRest) {
   EXPECT_EQ(door.x, 1000);  // the player to the right: no drift
   // It rises to about 69.653 and swings between that and 109.653 until it
   // starts chasing, 180 updates after coming to rest.
-  double low = 1e9, high = -1e9;
+  double low = 1e9, high = -1e9, fastest = 0;
   for (int u = 6; u < 180; ++u) {
     door.Update();
     low = std::min(low, door.y);
     if (u > 60) high = std::max(high, door.y);
+    fastest = std::max(fastest, std::abs(door.vy));
   }
+  EXPECT_DOUBLE_EQ(fastest, 2.0);  // the bob's top speed
   EXPECT_FALSE(door.chasing);
   EXPECT_NEAR(low, 69.653, 0.01);
   EXPECT_NEAR(high, 109.653, 0.01);
@@ -217,8 +219,8 @@ TEST_F(GoalDoor, ChasesTowardsThePlayersCentreFrom180UpdatesAtRest) {
     for (int u = 1; u < 180; ++u) door.Update();
     EXPECT_FALSE(door.chasing);
     for (int n = 1; n <= 3; ++n) {
-      PlayerX = std::trunc(door.x) + 60 + c.dx - 24;
-      PlayerY = std::trunc(door.y) + 48 + c.dy - 24;
+      PlayerX = door.x + 60 + c.dx - 24;
+      PlayerY = door.y + 48 + c.dy - 24;
       const double ox = door.x + 60, oy = door.y + 48;
       const double px = PlayerX + 24 - ox, py = PlayerY + 24 - oy;
       const double d = std::hypot(px, py);
@@ -293,8 +295,8 @@ TEST_F(GoalDoor, DrawnAtItsCornerAsTheSheetHasTheCell) {
   for (int u = 0; u < 50; ++u) door.Update();
   ASSERT_EQ(door.srcX, 384);
   door.x = 1100.7;  // 100 pixels into the view, truncated
-  door.y = 70.4;    // 70 pixels down
-  CameraY = 0;
+  door.y = 100.4;  // 70 pixels down
+  CameraY = 30;
   constexpr uint32_t kBackground = 0xFF203040;
   const int32_t target = inspect::CurrentDrawTarget();
   SetDrawTarget(BackBuffer);
