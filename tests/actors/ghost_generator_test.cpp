@@ -378,8 +378,8 @@ TEST_F(Ghosts, DrawnCentredOnItsPositionFacingItsWay) {
     PlayerY = 250;
     ghost.Update();
     ghost.x = 1150.6;  // 150 pixels into the view, truncated
-    ghost.y = 100.7;   // 100 down
-    CameraY = 0;
+    ghost.y = 130.7;   // 100 down
+    CameraY = 30;
     constexpr uint32_t kBackground = 0xFF203040;
     const int32_t target = inspect::CurrentDrawTarget();
     SetDrawTarget(BackBuffer);
