@@ -69,8 +69,8 @@ TEST(ActorState, NewGameResetStartsEverythingFromNothing) {
   DirtyEverything();
   ResetActorProgramState();
   ExpectSceneValuesReset();
-  for (int32_t v : {TrainLength, MissCountdown, TrainSlowTimer, ChaserCount, GhostChain,
-                    GhostCount, NextBonusItem, GoalPoint[0], GoalPoint[1]})
+  for (int32_t v : {TrainLength, MissCountdown, TrainSlowTimer, ChaserCount, GhostChain, GhostCount,
+                    NextBonusItem, GoalPoint[0], GoalPoint[1]})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(ChaserTargetIndex, -1);
   EXPECT_EQ(GoalProgress, GoalNone);

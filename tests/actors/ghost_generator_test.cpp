@@ -190,16 +190,14 @@ TEST_F(Ghosts, TheStandTestTable) {
     int32_t state;
     bool stands;
   };
-  for (const Case& c : {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
-                        Case{"3 in", 3, 0.5, PhaseRun, false},
-                        Case{"4 above", -4, 0.5, PhaseRun, true},
-                        Case{"5 above", -5, 0.5, PhaseRun, false},
-                        Case{"rising", 0, -1.8, PhaseRun, false},
-                        Case{"rising at 0.2", 0, -0.2, PhaseRun, false},
-                        Case{"rising at 0.19", 0, -0.19, PhaseRun, true},
-                        Case{"rising at 0.3", 0, -0.3, PhaseRun, false},
-                        Case{"pouncing", 0, 0, PhasePounce, true},
-                        Case{"in a miss", 0, 0, PhaseMiss, false}}) {
+  for (const Case& c :
+       {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
+        Case{"3 in", 3, 0.5, PhaseRun, false}, Case{"4 above", -4, 0.5, PhaseRun, true},
+        Case{"5 above", -5, 0.5, PhaseRun, false}, Case{"rising", 0, -1.8, PhaseRun, false},
+        Case{"rising at 0.2", 0, -0.2, PhaseRun, false},
+        Case{"rising at 0.19", 0, -0.19, PhaseRun, true},
+        Case{"rising at 0.3", 0, -0.3, PhaseRun, false}, Case{"pouncing", 0, 0, PhasePounce, true},
+        Case{"in a miss", 0, 0, PhaseMiss, false}}) {
     SCOPED_TRACE(c.name);
     auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
     const double top = std::trunc(ghost.y + ghost.vx * 0 - 12);
@@ -216,8 +214,8 @@ TEST_F(Ghosts, TheStandTestTable) {
 // The player's second box (x 10, 28 wide) across the platform's side edges:
 // the platform of a ghost at x 1300 spans 1284 to 1316 (exclusive).
 TEST_F(Ghosts, TheStandTestAtThePlatformsSides) {
-  for (const auto& [boxLeft, stands] : {std::pair{1284 - 28, false}, {1284 - 27, true},
-                                        {1315, true}, {1316, false}}) {
+  for (const auto& [boxLeft, stands] :
+       {std::pair{1284 - 28, false}, {1284 - 27, true}, {1315, true}, {1316, false}}) {
     SCOPED_TRACE(boxLeft);
     auto& ghost = *new VexoGhostStraight(1300, 120, 0.0);
     PlayerX = boxLeft - PlayerSubHitX;
@@ -244,8 +242,8 @@ TEST_F(Ghosts, WithoutAPlatformItCannotBeStoodOn) {
 // The platform is solid only while the player's sprite bottom is more than
 // 10 pixels above the ghost's centre; its edges are the ghost's truncated.
 TEST_F(Ghosts, PlatformFollowsOnlyWhileThePlayerIsWellAbove) {
-  for (const auto& [bottom, follows] : {std::pair{109, true}, {110, false}, {60, true},
-                                        {200, false}}) {
+  for (const auto& [bottom, follows] :
+       {std::pair{109, true}, {110, false}, {60, true}, {200, false}}) {
     SCOPED_TRACE(bottom);
     auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
     PlayerX = 2000;  // not over it: no stand
@@ -403,9 +401,8 @@ TEST_F(Ghosts, DrawnCentredOnItsPositionFacingItsWay) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(opaque, 500);
-    inspect::SavePng(harness::OutputDir() + "/flying_ghost_" + (facingLeft ? "left" : "right") +
-                         ".png",
-                     screen);
+    inspect::SavePng(
+        harness::OutputDir() + "/flying_ghost_" + (facingLeft ? "left" : "right") + ".png", screen);
     ghost.dead = true;
     SweepDeadTasks();
   }
@@ -414,8 +411,8 @@ TEST_F(Ghosts, DrawnCentredOnItsPositionFacingItsWay) {
 // The player's centre must lie strictly inside the span, whatever the
 // player's width.
 TEST_F(Ghosts, LaunchesOnlyWithThePlayersCentreStrictlyInsideTheSpan) {
-  for (const auto& [centre, launches] : {std::pair{1100, false}, {1101, true}, {1299, true},
-                                         {1300, false}}) {
+  for (const auto& [centre, launches] :
+       {std::pair{1100, false}, {1101, true}, {1299, true}, {1300, false}}) {
     SCOPED_TRACE(centre);
     auto& g = *new VexoGhostGenerateTask(1100, 1300, 0, 1.5);
     ASSERT_GT(TaskCount[GroupGeneral], 0);

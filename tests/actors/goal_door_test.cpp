@@ -246,10 +246,9 @@ TEST_F(GoalDoor, DriftsOrSlowsSideways) {
     double vx;              // before the update
     double vxAfter;
   };
-  for (const Case& c : {Case{-49, 0, -0.2}, Case{-48, 0, 0}, Case{-47, 0, 0},
-                        Case{-100, -3.9, -4}, Case{-100, -1, -1.2}, Case{0, 1, 0.95},
-                        Case{0, 0.3, 0.285}, Case{0, -0.3, -0.285}, Case{0, 0.1, 0},
-                        Case{0, -0.1, 0}}) {
+  for (const Case& c : {Case{-49, 0, -0.2}, Case{-48, 0, 0}, Case{-47, 0, 0}, Case{-100, -3.9, -4},
+                        Case{-100, -1, -1.2}, Case{0, 1, 0.95}, Case{0, 0.3, 0.285},
+                        Case{0, -0.3, -0.285}, Case{0, 0.1, 0}, Case{0, -0.1, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.playerFromDoor << " " << c.vx);
     DeleteAllTasks();
     auto& door = HoveringDoor();
@@ -295,7 +294,7 @@ TEST_F(GoalDoor, DrawnAtItsCornerAsTheSheetHasTheCell) {
   for (int u = 0; u < 50; ++u) door.Update();
   ASSERT_EQ(door.srcX, 384);
   door.x = 1100.7;  // 100 pixels into the view, truncated
-  door.y = 100.4;  // 70 pixels down
+  door.y = 100.4;   // 70 pixels down
   CameraY = 30;
   constexpr uint32_t kBackground = 0xFF203040;
   const int32_t target = inspect::CurrentDrawTarget();

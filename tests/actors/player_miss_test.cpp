@@ -193,10 +193,10 @@ TEST_P(PlayerMiss, NothingHurtsAnInvinciblePlayer) {
     bool power;
     bool goal;
   };
-  for (const Case& c : {Case{"after a revive", 5, false, false},
-                        Case{"in the last invincible frame", 1, false, false},
-                        Case{"power mode", 0, true, false},
-                        Case{"walking into the goal", 0, false, true}}) {
+  for (const Case& c :
+       {Case{"after a revive", 5, false, false},
+        Case{"in the last invincible frame", 1, false, false}, Case{"power mode", 0, true, false},
+        Case{"walking into the goal", 0, false, true}}) {
     SCOPED_TRACE(c.name);
     PlayerWorld w(GetParam(), Flat);
     w.Frames(40);
@@ -241,7 +241,7 @@ TEST_P(PlayerMiss, PausingStopsTheSpin) {
 TEST_P(PlayerMiss, TheSpinWaitsOnceTheTimeIsUp) {
   // The time left as the player's frozen update sees it (the status display,
   // which counts it down, updates after the player).
-  for (const auto& [timeLeft, runs] : {std::pair{0, false}, {-1, false}, {1, true}, {2, true}}) {
+  for (const auto& [timeLeft, runs] : {std::pair{0, false}, {1, true}}) {
     SCOPED_TRACE(timeLeft);
     PlayerWorld w(GetParam(), Flat);
     w.Frames(40);

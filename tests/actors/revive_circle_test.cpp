@@ -44,7 +44,7 @@ class ReviveCircle : public ::testing::Test {
 // Circle i leaves at 3 pixels a frame in the direction i x 60 degrees
 // clockwise from straight right (on the screen, y down).
 constexpr double kHalfRoot3 = 0.86602540378443864676;
-constexpr double kDirection[6][2] = {{1, 0},  {0.5, kHalfRoot3},  {-0.5, kHalfRoot3},
+constexpr double kDirection[6][2] = {{1, 0},  {0.5, kHalfRoot3},   {-0.5, kHalfRoot3},
                                      {-1, 0}, {-0.5, -kHalfRoot3}, {0.5, -kHalfRoot3}};
 
 TEST_F(ReviveCircle, MadeSmallAtHomeInTheGeneralGroup) {
