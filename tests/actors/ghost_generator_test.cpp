@@ -20,6 +20,7 @@
 #include "platform/probe.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -378,31 +379,14 @@ TEST_F(Ghosts, DrawnCentredOnItsPositionFacingItsWay) {
     ghost.x = 1150.6;  // 150 pixels into the view, truncated
     ghost.y = 130.7;   // 100 down
     CameraY = 30;
-    constexpr uint32_t kBackground = 0xFF203040;
-    const int32_t target = inspect::CurrentDrawTarget();
-    SetDrawTarget(BackBuffer);
-    DrawRectangle(0, 0, 512, 288, kBackground, true);
-    ghost.Draw();
-    SetDrawTarget(target);
-    const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
-    ASSERT_NE(sheet, nullptr);
-    const plat::Surface& screen = inspect::BackBufferPixels();
-    int opaque = 0, wrong = 0;
-    for (int v = -1; v <= 48; ++v) {
-      for (int u = -1; u <= 48; ++u) {
-        const bool inside = u >= 0 && u < 48 && v >= 0 && v < 48;
-        const int su = facingLeft ? 47 - u : u;
-        const uint32_t s = inside ? sheet->Row(0 + v)[192 + su] : 0;
-        if ((s >> 24) != 0 && (s >> 24) != 255) continue;  // blended edge
-        const uint32_t want = (s >> 24) == 255 ? s : kBackground;
-        opaque += want != kBackground;
-        if (screen.Row(100 - 24 + v)[150 - 24 + u] != want) ++wrong;
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(opaque, 500);
+    drawn_cell::DrawAlone(ghost);
+    const drawn_cell::Result r =
+        drawn_cell::Compare(150 - 24, 100 - 24, 192, 0, 48, 48, facingLeft);
+    EXPECT_EQ(r.wrong, 0);
+    EXPECT_GT(r.opaque, 500);
     inspect::SavePng(
-        harness::OutputDir() + "/flying_ghost_" + (facingLeft ? "left" : "right") + ".png", screen);
+        harness::OutputDir() + "/flying_ghost_" + (facingLeft ? "left" : "right") + ".png",
+        inspect::BackBufferPixels());
     ghost.dead = true;
     SweepDeadTasks();
   }

@@ -15,6 +15,7 @@
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -296,30 +297,12 @@ TEST_F(GoalDoor, DrawnAtItsCornerAsTheSheetHasTheCell) {
   door.x = 1100.7;  // 100 pixels into the view, truncated
   door.y = 100.4;   // 70 pixels down
   CameraY = 30;
-  constexpr uint32_t kBackground = 0xFF203040;
-  const int32_t target = inspect::CurrentDrawTarget();
-  SetDrawTarget(BackBuffer);
-  DrawRectangle(0, 0, 512, 288, kBackground, true);
-  door.Draw();
-  SetDrawTarget(target);
-  const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
-  ASSERT_NE(sheet, nullptr);
-  const plat::Surface& screen = inspect::BackBufferPixels();
-  int opaque = 0, clear = 0, wrong = 0;
-  for (int v = -1; v <= 128; ++v) {
-    for (int u = -1; u <= 96; ++u) {
-      const bool inside = u >= 0 && u < 96 && v >= 0 && v < 128;
-      const uint32_t s = inside ? sheet->Row(288 + v)[384 + u] : 0;
-      if ((s >> 24) != 0 && (s >> 24) != 255) continue;  // blended edge
-      const uint32_t want = (s >> 24) == 255 ? s : kBackground;
-      (want == kBackground ? clear : opaque) += 1;
-      if (screen.Row(70 + v)[100 + u] != want) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(opaque, 2000);
-  EXPECT_GT(clear, 1000);
-  inspect::SavePng(harness::OutputDir() + "/goal_door_wide_open.png", screen);
+  drawn_cell::DrawAlone(door);
+  const drawn_cell::Result r = drawn_cell::Compare(100, 70, 384, 288, 96, 128);
+  EXPECT_EQ(r.wrong, 0);
+  EXPECT_GT(r.opaque, 2000);
+  EXPECT_GT(r.clear, 1000);
+  inspect::SavePng(harness::OutputDir() + "/goal_door_wide_open.png", inspect::BackBufferPixels());
 }
 
 }  // namespace

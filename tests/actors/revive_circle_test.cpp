@@ -12,6 +12,7 @@
 #include "platform/probe.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -115,31 +116,13 @@ TEST_F(ReviveCircle, DrawnAtFullSizeCentredOnItsSpotAsTheSheetHasIt) {
   auto& c = *new VexoReviveYellowCircleTask(kHomeX, kHomeY, 0);
   Updates(c, 70);
   ASSERT_EQ(c.state, ReviveHome);
-  constexpr uint32_t kBackground = 0xFF203040;
-  const int32_t target = inspect::CurrentDrawTarget();
-  SetDrawTarget(BackBuffer);
-  DrawRectangle(0, 0, 512, 288, kBackground, true);
-  c.Draw();
-  SetDrawTarget(target);
-  const plat::Surface* sheet = inspect::GraphPixels(CommonSheet);
-  ASSERT_NE(sheet, nullptr);
-  const plat::Surface& screen = inspect::BackBufferPixels();
-  const int left = kHomeX - 1000 - 16, top = kHomeY - 40 - 16;
-  int opaque = 0, clear = 0, wrong = 0;
-  for (int v = -1; v <= 32; ++v) {
-    for (int u = -1; u <= 32; ++u) {
-      const bool inside = u >= 0 && u < 32 && v >= 0 && v < 32;
-      const uint32_t s = inside ? sheet->Row(480 + v)[352 + u] : 0;
-      if ((s >> 24) != 0 && (s >> 24) != 255) continue;  // blended edge
-      const uint32_t want = (s >> 24) == 255 ? s : kBackground;
-      (want == kBackground ? clear : opaque) += 1;
-      if (screen.Row(top + v)[left + u] != want) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(opaque, 300);  // a yellow disc, and the corners clear
-  EXPECT_GT(clear, 4 * 32);
-  inspect::SavePng(harness::OutputDir() + "/revive_circle.png", screen);
+  drawn_cell::DrawAlone(c);
+  const drawn_cell::Result r =
+      drawn_cell::Compare(kHomeX - 1000 - 16, kHomeY - 40 - 16, 352, 480, 32, 32);
+  EXPECT_EQ(r.wrong, 0);
+  EXPECT_GT(r.opaque, 300);  // a yellow disc, and the corners clear
+  EXPECT_GT(r.clear, 4 * 32);
+  inspect::SavePng(harness::OutputDir() + "/revive_circle.png", inspect::BackBufferPixels());
 }
 
 }  // namespace
