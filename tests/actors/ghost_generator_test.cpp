@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/actor_state.h"
@@ -15,7 +17,10 @@
 #include "actors/player.h"
 #include "map/solid_rects.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
+#include "shell/sheets.h"
 #include "shell/shell_state.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -70,12 +75,16 @@ TEST_F(Ghosts, HeightListsAndTheRandomNumbersTheyDraw) {
       SeedRandom(seed);
       for (int i = 0; i < c.draws; ++i) RandomInt(6);
       EXPECT_EQ(next, RandomInt(1000000));  // exactly that many numbers drawn
-      std::vector<int32_t> got(g.heights, g.heights + 7);
+      // The type's list in the order the shuffle leaves it: types 1 and 3
+      // first swap the seventh place with one of the first seven, then every
+      // type swaps place i (5 down to 1) with one of places 0 to i.
       std::vector<int32_t> want = c.heights;
       want.resize(7, -1200);
-      std::sort(got.begin(), got.end());
-      std::sort(want.begin(), want.end());
-      EXPECT_EQ(got, want);  // a shuffle of the type's list
+      SeedRandom(seed);
+      if (c.type == 1 || c.type == 3) std::swap(want[6], want[RandomInt(6)]);
+      if (c.type <= 3)
+        for (int i = 5; i >= 1; --i) std::swap(want[i], want[RandomInt(i)]);
+      EXPECT_EQ(std::vector<int32_t>(g.heights, g.heights + 7), want);
       EXPECT_EQ(g.heights[7], -1200);
     }
   }
@@ -182,13 +191,14 @@ TEST_F(Ghosts, TheStandTestTable) {
     int32_t state;
     bool stands;
   };
-  for (const Case& c : {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
-                        Case{"3 in", 3, 0.5, PhaseRun, false},
-                        Case{"4 above", -4, 0.5, PhaseRun, true},
-                        Case{"5 above", -5, 0.5, PhaseRun, false},
-                        Case{"rising", 0, -1.8, PhaseRun, false},
-                        Case{"pouncing", 0, 0, PhasePounce, true},
-                        Case{"in a miss", 0, 0, PhaseMiss, false}}) {
+  for (const Case& c :
+       {Case{"on it", 0, 0, PhaseRun, true}, Case{"2 in", 2, 0.5, PhaseRun, true},
+        Case{"3 in", 3, 0.5, PhaseRun, false}, Case{"4 above", -4, 0.5, PhaseRun, true},
+        Case{"5 above", -5, 0.5, PhaseRun, false}, Case{"rising", 0, -1.8, PhaseRun, false},
+        Case{"rising at 0.2", 0, -0.2, PhaseRun, false},
+        Case{"rising at 0.19", 0, -0.19, PhaseRun, true},
+        Case{"rising at 0.3", 0, -0.3, PhaseRun, false}, Case{"pouncing", 0, 0, PhasePounce, true},
+        Case{"in a miss", 0, 0, PhaseMiss, false}}) {
     SCOPED_TRACE(c.name);
     auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
     const double top = std::trunc(ghost.y + ghost.vx * 0 - 12);
@@ -199,6 +209,233 @@ TEST_F(Ghosts, TheStandTestTable) {
     ghost.Update();
     EXPECT_EQ(ghost.state == StraightTurning, c.stands);
     ghost.dead = true;
+  }
+}
+
+// The player's second box (x 10, 28 wide) across the platform's side edges:
+// the platform of a ghost at x 1300 spans 1284 to 1316 (exclusive).
+TEST_F(Ghosts, TheStandTestAtThePlatformsSides) {
+  for (const auto& [boxLeft, stands] :
+       {std::pair{1284 - 28, false}, {1284 - 27, true}, {1315, true}, {1316, false}}) {
+    SCOPED_TRACE(boxLeft);
+    auto& ghost = *new VexoGhostStraight(1300, 120, 0.0);
+    PlayerX = boxLeft - PlayerSubHitX;
+    PlayerY = 108 - 48;
+    ghost.Update();
+    EXPECT_EQ(ghost.state == StraightTurning, stands);
+    ghost.dead = true;
+  }
+}
+
+TEST_F(Ghosts, WithoutAPlatformItCannotBeStoodOn) {
+  while (AddSolidRect(0, 0, 1, 1) > 0) {
+  }
+  auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
+  ASSERT_EQ(ghost.platform, -1);
+  PlayerX = 1300 - 24;
+  PlayerY = 108 - 48;
+  PlayerVy = 1.0;
+  ghost.Update();
+  EXPECT_EQ(ghost.state, StraightFlying);
+  EXPECT_EQ(ghost.hitShape, ShapeCircle);
+}
+
+// The platform is solid only while the player's sprite bottom is more than
+// 10 pixels above the ghost's centre; its edges are the ghost's truncated.
+TEST_F(Ghosts, PlatformFollowsOnlyWhileThePlayerIsWellAbove) {
+  for (const auto& [bottom, follows] :
+       {std::pair{109, true}, {110, false}, {60, true}, {200, false}}) {
+    SCOPED_TRACE(bottom);
+    auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
+    PlayerX = 2000;  // not over it: no stand
+    PlayerY = bottom - 48;
+    ghost.Update();  // to x 1298.5
+    const SolidRect& r = SolidRects[ghost.platform];
+    if (follows) {
+      EXPECT_EQ(r.left, 1282);
+      EXPECT_EQ(r.top, 108);
+      EXPECT_EQ(r.right, 1314);
+      EXPECT_EQ(r.bottom, 124);
+      EXPECT_EQ(FindSolidRect(1290, 110), ghost.platform);
+    } else {
+      EXPECT_EQ(FindSolidRect(1290, 110), -1);
+    }
+    ghost.dead = true;
+    SweepDeadTasks();
+  }
+}
+
+TEST_F(Ghosts, AnEndedGhostTakesItsPlatformAlong) {
+  // Also the last entry of a full table.
+  for (int fill : {0, kSolidRects - 1}) {
+    SCOPED_TRACE(fill);
+    ResetSolidRects();
+    for (int i = 0; i < fill; ++i) AddSolidRect(0, 0, 1, 1);
+    auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
+    const int platform = ghost.platform;
+    ASSERT_EQ(platform, fill + 1);
+    PlayerY = 20;
+    ghost.Update();
+    ASSERT_EQ(FindSolidRect(1290, 110), platform);
+    const int count = GhostCount;
+    ghost.dead = true;
+    SweepDeadTasks();
+    EXPECT_EQ(SolidRects[platform].state, 0);
+    EXPECT_EQ(FindSolidRect(1290, 110), -1);  // nothing invisible left to stand on
+    EXPECT_EQ(GhostCount, count - 1);
+  }
+}
+
+// A ghost flying left at 1 pixel an update from x 1544 (the view at 1000) is
+// gone once it is more than 64 pixels left of the view, one flying right once
+// it is more than 64 pixels right of it; a turning ghost stays wherever the
+// view goes.
+TEST_F(Ghosts, GoesOnceItHasLeftTheViewBy64) {
+  struct Case {
+    int x0;
+    int lastAliveUpdate;  // at x 936, and at x 1576
+  };
+  for (const Case& c : {Case{1544, 608}, Case{1200, 376}}) {
+    SCOPED_TRACE(c.x0);
+    auto& ghost = *new VexoGhostStraight(c.x0, 120, 1.0);
+    EXPECT_EQ(ghost.vx, c.x0 > 1256 ? -1.0 : 1.0);
+    for (int u = 1; u <= c.lastAliveUpdate; ++u) {
+      ghost.Update();
+      ASSERT_FALSE(ghost.dead) << u;
+    }
+    ghost.Update();
+    EXPECT_TRUE(ghost.dead);
+    SweepDeadTasks();
+  }
+  auto& turning = *new VexoGhostStraight(1300, 120, 1.5);
+  PlayerX = 1300 - 24;
+  PlayerY = 108 - 48;
+  turning.Update();
+  ASSERT_EQ(turning.state, StraightTurning);
+  CameraX = 5000;
+  for (int u = 1; u < 71; ++u) turning.Update();
+  EXPECT_FALSE(turning.dead);
+}
+
+TEST_F(Ghosts, CellsWhileFlyingAndTurning) {
+  auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
+  EXPECT_EQ(ghost.width, 48);
+  EXPECT_EQ(ghost.height, 48);
+  EXPECT_EQ(ghost.drawLayer, 14);
+  EXPECT_EQ(ghost.hitShape, ShapeCircle);
+  EXPECT_EQ(ghost.hitX, 0);
+  EXPECT_EQ(ghost.hitW, 12);
+  ASSERT_GT(TaskCount[GroupEnemy], 0);
+  EXPECT_EQ(TaskList[GroupEnemy][TaskCount[GroupEnemy] - 1], &ghost);
+  PlayerY = 250;
+  std::string flying;
+  for (int u = 0; u < 20; ++u) {
+    DrawCount[14] = 0;
+    ghost.Update();
+    flying += std::to_string(ghost.srcX) + ":" + std::to_string(ghost.srcY) + " ";
+    ASSERT_EQ(DrawCount[14], 1);
+    ASSERT_EQ(DrawList[14][0], &ghost);
+  }
+  EXPECT_EQ(flying,
+            "192:0 192:0 192:0 192:0 192:0 192:0 192:0 192:0 192:48 192:48 192:48 192:48 192:48 "
+            "192:48 192:48 192:48 192:0 192:0 192:0 192:0 ");
+  PlayerX = ghost.x - 24;
+  PlayerY = std::trunc(ghost.y - 12) - 48;
+  ghost.Update();
+  ASSERT_EQ(ghost.state, StraightTurning);
+  // Turning update f (1 to 70): the cell (240, 0) from f 1, its top
+  // alternating every 7 updates (f 8, 15, 22, ...).
+  std::string turning;
+  for (int f = 1; f <= 22; ++f) {
+    ghost.Update();
+    turning += std::to_string(ghost.srcX) + ":" + std::to_string(ghost.srcY) + " ";
+  }
+  EXPECT_EQ(turning,
+            "240:0 240:0 240:0 240:0 240:0 240:0 240:0 240:48 240:48 240:48 240:48 240:48 240:48 "
+            "240:48 240:0 240:0 240:0 240:0 240:0 240:0 240:0 240:48 ");
+}
+
+// The hit circle sits 6 pixels lower exactly while the top of the player's
+// second box (PlayerY + 8) is below the ghost's centre (y 120).
+TEST_F(Ghosts, HitCircleLowerWhileThePlayerIsBelow) {
+  for (const auto& [playerY, hitY] : {std::pair{113, 6}, {112, 0}, {300, 6}, {20, 0}}) {
+    auto& ghost = *new VexoGhostStraight(1300, 120, 1.5);
+    PlayerX = 2000;
+    PlayerY = playerY;
+    ghost.Update();
+    EXPECT_EQ(ghost.hitY, hitY) << playerY;
+    ghost.dead = true;
+    SweepDeadTasks();
+  }
+}
+
+TEST_F(Ghosts, DrawnCentredOnItsPositionFacingItsWay) {
+  for (const bool facingLeft : {true, false}) {
+    SCOPED_TRACE(facingLeft);
+    auto& ghost = *new VexoGhostStraight(facingLeft ? 1300 : 1200, 120, 1.5);
+    ASSERT_EQ(ghost.flip, facingLeft);
+    PlayerY = 250;
+    ghost.Update();
+    ghost.x = 1150.6;  // 150 pixels into the view, truncated
+    ghost.y = 130.7;   // 100 down
+    CameraY = 30;
+    drawn_cell::DrawAlone(ghost);
+    const drawn_cell::Result r =
+        drawn_cell::Compare(150 - 24, 100 - 24, 192, 0, 48, 48, facingLeft);
+    EXPECT_EQ(r.wrong, 0);
+    EXPECT_GT(r.opaque, 500);
+    inspect::SavePng(
+        harness::OutputDir() + "/flying_ghost_" + (facingLeft ? "left" : "right") + ".png",
+        inspect::BackBufferPixels());
+    ghost.dead = true;
+    SweepDeadTasks();
+  }
+}
+
+// The player's centre must lie strictly inside the span, whatever the
+// player's width.
+TEST_F(Ghosts, LaunchesOnlyWithThePlayersCentreStrictlyInsideTheSpan) {
+  for (const auto& [centre, launches] :
+       {std::pair{1100, false}, {1101, true}, {1299, true}, {1300, false}}) {
+    SCOPED_TRACE(centre);
+    auto& g = *new VexoGhostGenerateTask(1100, 1300, 0, 1.5);
+    ASSERT_GT(TaskCount[GroupGeneral], 0);
+    EXPECT_EQ(TaskList[GroupGeneral][TaskCount[GroupGeneral] - 1], &g);
+    PlayerX = centre - 24;
+    g.Update();
+    EXPECT_EQ(GhostCount, launches ? 1 : 0);
+    g.dead = true;
+    for (VexoGhostStraight* ghost : Flying()) ghost->dead = true;
+    SweepDeadTasks();
+  }
+}
+
+// The heights in launch order, cycle after cycle, for every type; a type
+// above 3 launches nothing.
+TEST_F(Ghosts, LaunchHeightsCycleThroughTheList) {
+  for (int type : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(type);
+    SeedRandom(7);
+    auto& g = *new VexoGhostGenerateTask(1100, 1300, type, 1.5);
+    g.period = 1;
+    // The list runs to its first end value after index 0 (an end value at
+    // index 0 is launched like a height, far above the map).
+    std::vector<int32_t> list;
+    if (type <= 3) list.push_back(g.heights[0]);
+    for (int i = 1; type <= 3 && i < 20 && g.heights[i] >= -1000; ++i) list.push_back(g.heights[i]);
+    std::vector<int32_t> want, got;
+    for (int cycle = 0; cycle < 2; ++cycle) want.insert(want.end(), list.begin(), list.end());
+    for (size_t u = 0; u < want.size() + (type == 4 ? 5 : 0); ++u) {
+      g.Update();
+      for (VexoGhostStraight* ghost : Flying()) {
+        got.push_back(static_cast<int32_t>(ghost->y));
+        ghost->dead = true;
+      }
+      SweepDeadTasks();
+    }
+    EXPECT_EQ(got, want);
+    g.dead = true;
+    SweepDeadTasks();
   }
 }
 

@@ -3,7 +3,9 @@
 // goal door. Every case runs unscrolled and scrolled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "actors/revive_circle.h"
 #include "screens/game_over.h"
@@ -14,6 +16,12 @@ namespace player_test {
 namespace {
 
 void Flat(Terrain& t) { t.Floor(); }
+
+// Draws of the spinning miss sprite (source (48, 48), 48 x 48).
+int MissSpriteDraws = 0;
+void CountMissSprite(const inspect::DrawnPart& part) {
+  if (part.sx == 48 && part.sy == 48 && part.w == 48 && part.h == 48) ++MissSpriteDraws;
+}
 
 class PlayerMiss : public ::testing::TestWithParam<View> {
  protected:
@@ -38,11 +46,34 @@ TEST_P(PlayerMiss, TimelineOfAMissWithALifeLeft) {
   Lives = 2;
   Misses = 0;
   p.speedLevel = 9;
+  // Running in gear 2, with the hold and release counters and a buffered
+  // jump all set, and the run cell shown: the miss stops every one of them.
+  w.ShiftTo(2);
+  w.Frames(10);
+  p.holdFrames = p.runFrames = p.mapHits = 7;
+  p.leftReleasedFrames = p.rightReleasedFrames = 3;
+  p.holdEnded = p.bufferedJump = true;
+  p.srcX = 96;
   const double x0 = p.x, y0 = p.y;
   w.ClearSounds();
   Hit(w);
   w.Frame();  // miss frame 0
   EXPECT_EQ(p.state, PhaseMiss);
+  EXPECT_EQ(p.speed, 0.0);
+  EXPECT_EQ(p.gear, 0);
+  EXPECT_EQ(p.vx, 0.0);
+  EXPECT_EQ(p.vy, 0.0);
+  EXPECT_EQ(p.holdFrames, 0);
+  EXPECT_EQ(p.runFrames, 0);
+  EXPECT_EQ(p.mapHits, 0);
+  EXPECT_EQ(p.leftReleasedFrames, 0);
+  EXPECT_EQ(p.rightReleasedFrames, 0);
+  EXPECT_EQ(p.srcX, 0);
+  EXPECT_FALSE(p.holdEnded);
+  EXPECT_FALSE(p.onGround);
+  EXPECT_FALSE(p.bufferedJump);
+  EXPECT_EQ(p.missScale, 1.0);
+  EXPECT_EQ(p.missAngle, 0.0);
   EXPECT_EQ(Lives, 1);
   EXPECT_EQ(Misses, 1);
   EXPECT_TRUE(MissPending);
@@ -55,18 +86,23 @@ TEST_P(PlayerMiss, TimelineOfAMissWithALifeLeft) {
     bool spinning;
     double scale;
   };
+  // Facing right it turns anticlockwise, a sixteenth of a turn a frame from
+  // frame 40 on, and shrinks by a sixtieth a frame from frame 60 on; the
+  // spinning sprite is drawn every frozen frame until it is gone.
+  MissSpriteDraws = 0;
+  inspect::WatchDrawPart(CountMissSprite);
   for (int f = 1; f <= 119; ++f) {
-    const double angle = p.missAngle;
     w.Frame();
-    ASSERT_EQ(p.missAngle != angle, f >= 40) << f;
-    if (f < 60) {
-      ASSERT_EQ(p.missScale, 1.0) << f;
-    }
+    ASSERT_NEAR(p.missAngle, -std::max(0, f - 39) * std::numbers::pi / 8, 1e-9) << f;
+    ASSERT_NEAR(p.missScale, 1.0 - std::max(0, f - 59) / 60.0, 1e-9) << f;
     if (f == 40) {
       EXPECT_EQ(w.SePlays(SeMiss2), 1);
     }
   }
-  EXPECT_EQ(p.missScale, 0.0);  // gone at frame 119
+  inspect::WatchDrawPart(nullptr);
+  EXPECT_EQ(MissSpriteDraws, 118);   // frames 1 to 118
+  EXPECT_EQ(w.SePlays(SeMiss2), 1);  // once, at frame 40
+  EXPECT_EQ(p.missScale, 0.0);       // gone at frame 119
   EXPECT_TRUE(FreezeFlag);
   EXPECT_TRUE(Circles().empty());
   w.Frame();  // frame 120: the circles fly out and the world runs again
@@ -92,6 +128,16 @@ TEST_P(PlayerMiss, TimelineOfAMissWithALifeLeft) {
   EXPECT_TRUE(p.onGround);
   EXPECT_EQ(p.y, y0);
   EXPECT_TRUE(Circles().empty());  // they go when the player is back
+}
+
+TEST_P(PlayerMiss, FacingLeftItSpinsClockwise) {
+  PlayerWorld w(GetParam(), Flat);
+  w.Frames(40);
+  Hit(w);
+  w.Frame();  // miss frame 0; nothing updates the player's facing from here on
+  w.P().flip = true;
+  w.Frames(45);
+  EXPECT_NEAR(w.P().missAngle, 6 * std::numbers::pi / 8, 1e-9);
 }
 
 TEST_P(PlayerMiss, SpeedLevelAfterAMiss) {
@@ -147,8 +193,10 @@ TEST_P(PlayerMiss, NothingHurtsAnInvinciblePlayer) {
     bool power;
     bool goal;
   };
-  for (const Case& c : {Case{"after a revive", 5, false, false}, Case{"power mode", 0, true, false},
-                        Case{"walking into the goal", 0, false, true}}) {
+  for (const Case& c :
+       {Case{"after a revive", 5, false, false},
+        Case{"in the last invincible frame", 1, false, false}, Case{"power mode", 0, true, false},
+        Case{"walking into the goal", 0, false, true}}) {
     SCOPED_TRACE(c.name);
     PlayerWorld w(GetParam(), Flat);
     w.Frames(40);
@@ -163,6 +211,15 @@ TEST_P(PlayerMiss, NothingHurtsAnInvinciblePlayer) {
     EXPECT_FALSE(FreezeFlag);
     PowerMode = false;
   }
+  // The frame the invincibility has run out, it hurts again.
+  PlayerWorld w(GetParam(), Flat);
+  w.Frames(40);
+  Lives = 2;
+  w.P().invincibleFrames = 0;
+  Hit(w, HitHazard);
+  w.Frame();
+  EXPECT_EQ(Lives, 1);
+  EXPECT_EQ(w.P().state, PhaseMiss);
 }
 
 TEST_P(PlayerMiss, PausingStopsTheSpin) {
@@ -179,6 +236,23 @@ TEST_P(PlayerMiss, PausingStopsTheSpin) {
   Paused = false;
   w.Frame();
   EXPECT_NE(w.P().missAngle, angle);
+}
+
+TEST_P(PlayerMiss, TheSpinWaitsOnceTheTimeIsUp) {
+  // The time left as the player's frozen update sees it (the status display,
+  // which counts it down, updates after the player).
+  for (const auto& [timeLeft, runs] : {std::pair{0, false}, {1, true}}) {
+    SCOPED_TRACE(timeLeft);
+    PlayerWorld w(GetParam(), Flat);
+    w.Frames(40);
+    Hit(w);
+    w.Frames(50);
+    const int f = w.P().frameCounter;
+    TimeLeft = timeLeft;
+    w.Frame();
+    EXPECT_EQ(w.P().frameCounter, runs ? f + 1 : f);
+    TimeLeft = 10800;
+  }
 }
 
 TEST_P(PlayerMiss, ReviveCirclesFlyOutAndRestAtHome) {
@@ -224,30 +298,52 @@ TEST_P(PlayerMiss, WalkIntoTheGoalDoor) {
   GoalPoint[0] = gx;
   GoalPoint[1] = gy;
   GoalProgress = GoalTouched;
+  const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
   w.Frame();  // goal frame 0
   EXPECT_EQ(p.state, PhaseGoal);
   EXPECT_EQ(Score, 30000);
-  bool text = false;
+  EXPECT_EQ(p.speed, 0.0);
+  EXPECT_EQ(p.gear, 0);
+  for (int32_t counter :
+       {p.holdFrames, p.runFrames, p.mapHits, p.leftReleasedFrames, p.rightReleasedFrames})
+    EXPECT_EQ(counter, 0);
+  EXPECT_FALSE(p.holdEnded);
+  EXPECT_FALSE(p.onGround);
+  EXPECT_FALSE(p.bufferedJump);
+  // The bonus rises from the player's centre, 8 pixels up, on the screen
+  // (the view's y not taken off), in layer 9; it has made its first step.
+  const PopStrTask* text = nullptr;
   for (int i = 0; i < TaskCount[GroupGeneral]; ++i)
     if (auto* t = dynamic_cast<PopStrTask*>(TaskList[GroupGeneral][i]))
-      text = text || std::u16string(t->text) == u"30000";
-  EXPECT_TRUE(text);
+      if (std::u16string(t->text) == u"30000") text = t;
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->x, px + 24 - CameraX);
+  EXPECT_DOUBLE_EQ(text->y, py + 16 - 2.0 * 0.925);
+  EXPECT_DOUBLE_EQ(text->vy, -2.0 * 0.925);
+  EXPECT_EQ(text->drawLayer, 9);
   w.Frames(3);  // frame 3: the glide starts
   EXPECT_DOUBLE_EQ(p.vx, 5.0);
   EXPECT_DOUBLE_EQ(p.vy, -1.5);
-  w.Frames(20);  // frame 23: on the point
+  EXPECT_EQ(p.srcX, 0);
+  EXPECT_EQ(p.srcY, 48);
+  w.Frames(10);  // frame 13: 11 of the 20 steps made
+  EXPECT_DOUBLE_EQ(p.x + 24, gx - 45.0);
+  EXPECT_DOUBLE_EQ(p.y + 24, gy + 13.5);
+  w.Frames(10);  // frame 23: on the point
   EXPECT_EQ(p.x + 24, gx);
   EXPECT_EQ(p.y + 24, gy);
+  EXPECT_EQ(p.drawLayer, 11);  // shown all through the glide
+  // Blinking from frame 24, hidden from frame 53.
   std::string blink;
-  for (int f = 24; f <= 31; ++f) {
+  for (int f = 24; f <= 54; ++f) {
     w.Frame();
-    blink += p.drawLayer == 11 ? '#' : '.';
+    blink += p.drawLayer == 11 ? '#' : p.drawLayer == 0 ? '.' : '?';
+    if (f == 52) {
+      EXPECT_EQ(GoalProgress, GoalTouched);
+    }
   }
-  EXPECT_EQ(blink, "##..##..");
-  w.Frames(21);  // frame 52
-  EXPECT_EQ(GoalProgress, GoalTouched);
-  w.Frame();  // frame 53: inside
-  EXPECT_EQ(GoalProgress, GoalInside);
+  EXPECT_EQ(blink, "##..##..##..##..##..##..##..#..");
+  EXPECT_EQ(GoalProgress, GoalInside);  // since frame 53
   EXPECT_EQ(p.drawLayer, 0);
   EXPECT_EQ(p.state, PhaseGoal);
   PowerMode = false;

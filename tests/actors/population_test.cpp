@@ -13,10 +13,15 @@
 
 #include "actors/achievements.h"
 #include "actors/actor_state.h"
+#include "actors/fruit_spawner.h"
+#include "actors/fruits.h"
+#include "actors/ghost_generator.h"
+#include "actors/hazard_strip.h"
+#include "actors/power_ball.h"
 #include "actors/stage_start.h"
 #include "map/map_info.h"
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
@@ -188,6 +193,16 @@ T* FindTask(int group) {
   return nullptr;
 }
 StageStartTask* Population() { return FindTask<StageStartTask>(GroupGeneral); }
+// The live tasks of a class in every group, in group and slot order.
+template <typename T>
+std::vector<T*> AllTasks() {
+  std::vector<T*> out;
+  for (int g = 0; g < kTaskGroups; ++g)
+    for (int i = 0; i < TaskCount[g]; ++i)
+      if (auto* t = dynamic_cast<T*>(TaskList[g][i]))
+        if (!t->dead) out.push_back(t);
+  return out;
+}
 VexoAchievementsUnlockTask* Watcher() { return FindTask<VexoAchievementsUnlockTask>(GroupLast); }
 
 // Builds a stage scene from the title: request 2 (a new game, frozen until
@@ -217,6 +232,21 @@ TEST(PopulationScene, NextStagePopulatesInItsFirstFrame) {
 
   game.Frame();
   EXPECT_EQ(population->frameCounter, 1);
+  // Every object the chunks plan is made, each by its own class.
+  int rows = 0, spawners = 0, generators = 0, strips = 0, balls = 0;
+  for (const StageObject& o : StageChunkObjects(LiveMap().segments, StageFruit(7))) {
+    rows += o.actor == StageActor::Row;
+    spawners += o.actor == StageActor::Spawner;
+    generators += o.actor == StageActor::Generator;
+    strips += o.actor == StageActor::Strip;
+    balls += o.actor == StageActor::PowerBall;
+  }
+  EXPECT_GT(rows * spawners * generators * strips, 0);
+  EXPECT_EQ(AllTasks<VexoFruitsTask>().size(), static_cast<size_t>(rows));
+  EXPECT_EQ(AllTasks<VexoCactusFruitsSetTask>().size(), static_cast<size_t>(spawners));
+  EXPECT_EQ(AllTasks<VexoGhostGenerateTask>().size(), static_cast<size_t>(generators));
+  EXPECT_EQ(AllTasks<OnlyCollisionTask>().size(), static_cast<size_t>(strips));
+  EXPECT_EQ(AllTasks<VexoPowerBallTask>().size(), static_cast<size_t>(balls));
   // The watcher goes behind the camera and runs in the frame it was made:
   // stage 7 is earned at once.
   ASSERT_EQ(TaskCount[GroupLast], 2);
@@ -278,6 +308,16 @@ TEST(PopulationScene, PaysExtraLivesReachedSinceTheLastPayout) {
     FreezeFlag = false;
     game.Frame();
     EXPECT_EQ(ExtraLifeCount, c.paidAfter);
+    // A 1UP ball for each, in a row from (408, 200), 32 apart.
+    std::vector<int> oneUpX;
+    for (VexoPowerBallTask* ball : AllTasks<VexoPowerBallTask>()) {
+      if (ball->isOneUp == 0) continue;
+      oneUpX.push_back(static_cast<int>(ball->x));
+      EXPECT_EQ(ball->y, 200);
+    }
+    std::vector<int> wantX;
+    for (int k = 0; k < c.paidAfter - c.paidBefore; ++k) wantX.push_back(408 + 32 * k);
+    EXPECT_EQ(oneUpX, wantX);
     game.Frames(3);
     EXPECT_EQ(ExtraLifeCount, c.paidAfter);
   }
