@@ -482,6 +482,92 @@ TEST_P(PlayerDraw, DrawsTheMissCellTurnedAndScaled) {
   EXPECT_EQ(w.game.ScreenPixel(ScreenX(p) + 24, ScreenY(p) + 24) & 0xFFFFFF, 0u);
 }
 
+// Every pass of the drawing over a grey ground, compared pixel by pixel with
+// the sheet's cells put there by hand: the cell (transparent, mirrored when
+// facing left), its lit copy 96 rows lower added on top while invincible in
+// the first 3 of every 6 frames, the power-mode overlay 16 pixels behind
+// drawn plainly, and the miss cell turned and scaled.
+TEST_P(PlayerDraw, EveryPassAsTheSheetSays) {
+  struct Case {
+    const char* name;
+    int invincible, frame;
+    bool left, power, miss;
+    bool lit;  // what the case expects
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, false, false, false},
+      {"last invincible frame, lit", 1, 2, true, false, false, true},
+      {"invincible, the plain half", 1, 3, false, false, false, false},
+      {"power mode, lit", 1, 1, false, true, false, true},
+      {"power mode facing left, lit", 1, 6, true, true, false, true},
+      {"power mode facing left, plain", 1, 5, true, true, false, false},
+      {"miss", 0, 0, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Place(150.75, kStandY - 20.5);
+    w.Frame();
+    p.srcX = 96;
+    p.srcY = 0;
+    p.flip = c.left;
+    p.invincibleFrames = c.invincible;
+    p.frameCounter = c.frame;
+    p.puffSrcX = 96;
+    PowerMode = c.power;
+    if (c.miss) {
+      p.state = PhaseMiss;
+      p.missScale = 0.75;
+      p.missAngle = 0.5;
+    }
+    const uint32_t ground = MakeColour(90, 100, 110);
+    const int32_t actual = MakeOffscreen(512, 288, false);
+    const int32_t expected = MakeOffscreen(512, 288, false);
+    ASSERT_GE(actual, 0);
+    ASSERT_GE(expected, 0);
+    SetDrawTarget(actual);
+    DrawRectangle(0, 0, 512, 288, ground, true);
+    p.Draw();
+
+    SetDrawTarget(expected);
+    DrawRectangle(0, 0, 512, 288, ground, true);
+    const int sx = ScreenX(p), sy = ScreenY(p);
+    if (c.miss) {
+      DrawPartRotated(sx + 24, sy + 24, 48, 48, 48, 48, 0.75, 0.5, CommonSheet, true, true, false);
+    } else {
+      DrawPart(sx, sy, 96, 0, 48, 48, CommonSheet, true, c.left, false);
+      if (c.lit) {
+        SetBlend(BlendAdd, 255);
+        DrawPart(sx, sy, 96, 96, 48, 48, CommonSheet, true, c.left, false);
+        SetBlend(BlendNone, 0);
+      }
+      if (c.power)
+        DrawPart(c.left ? sx + 16 : sx - 16, sy, 96, 192, 48, 48, CommonSheet, true, c.left, false);
+    }
+    SetDrawTarget(BackBuffer);
+    PowerMode = false;
+
+    const plat::Surface* got = inspect::GraphPixels(actual);
+    const plat::Surface* want = inspect::GraphPixels(expected);
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    int differing = 0, groundShown = 0;
+    for (int y = 0; y < 288; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        if ((got->Row(y)[x] & 0xFFFFFF) != (want->Row(y)[x] & 0xFFFFFF)) ++differing;
+        if ((want->Row(y)[x] & 0xFFFFFF) == (ground & 0xFFFFFF)) ++groundShown;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    // The ground shows through the transparent parts of the cells only.
+    EXPECT_GT(groundShown, 512 * 288 - 48 * 48 * 2);
+    EXPECT_LT(groundShown, 512 * 288 - 200);
+    ReleaseHandle(actual);
+    ReleaseHandle(expected);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A new game on the generated stage 1: run right in gear 2 and jump every
 // 50 frames (and whenever stuck), with pictures at a few moments.
