@@ -184,58 +184,98 @@ TEST_P(PlayerRun, EachPressShiftsOneGearUpToTheSpeedLevel) {
   }
 }
 
+// The largest gear whose table speed is not above |speed|, signed like it.
+int TableGear(double speed) {
+  int g = 0;
+  while (g < 20 && kSpeeds[g + 1] <= std::fabs(speed)) ++g;
+  return speed < 0 ? -g : g;
+}
+
 TEST_P(PlayerRun, KeepsItsSpeedNineteenFramesAfterAReleaseThenDecays) {
-  PlayerWorld w(GetParam(), Flat, 20);
-  GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  p.speedLevel = 5;
-  w.ShiftTo(5);
-  w.Release(KeyRight);
-  for (int f = 1; f <= 19; ++f) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "right" : "left");
+    const int key = dir > 0 ? KeyRight : KeyLeft;
+    PlayerWorld w(GetParam(), Flat, dir > 0 ? 20 : 1000);
+    GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    ASSERT_EQ(p.speed, kSpeeds[5]) << "frame " << f;
-    ASSERT_EQ(p.gear, 5) << "frame " << f;
-  }
-  double last = p.speed;
-  for (int f = 20; f <= 42; ++f) {
-    w.Frame();
-    EXPECT_NEAR(last - p.speed, f < 42 ? 0.2 : last, 1e-9) << "frame " << f;
-    EXPECT_EQ(p.gear, p.GearFromSpeed(p.speed)) << "frame " << f;
-    if (f == 20) {
-      EXPECT_NEAR(p.speed, 4.4, 1e-9);
-    } else if (f == 21) {
-      EXPECT_EQ(p.gear, 4);  // 4.2 is still gear 4
-    } else if (f == 22) {
-      EXPECT_EQ(p.gear, 3);
+    p.speedLevel = 5;
+    w.ShiftTo(5, key);
+    w.Release(key);
+    for (int f = 1; f <= 19; ++f) {
+      w.Frame();
+      ASSERT_EQ(p.speed, dir * kSpeeds[5]) << "frame " << f;
+      ASSERT_EQ(p.gear, dir * 5) << "frame " << f;
     }
-    last = p.speed;
+    double last = p.speed;
+    for (int f = 20; f <= 42; ++f) {
+      w.Frame();
+      EXPECT_NEAR(dir * (last - p.speed), f < 42 ? 0.2 : dir * last, 1e-9) << "frame " << f;
+      EXPECT_EQ(p.gear, TableGear(p.speed)) << "frame " << f;
+      if (f == 20) {
+        EXPECT_NEAR(p.speed, dir * 4.4, 1e-9);
+      } else if (f == 21) {
+        EXPECT_EQ(p.gear, dir * 4);  // 4.2 is still gear 4
+      } else if (f == 22) {
+        EXPECT_EQ(p.gear, dir * 3);
+      }
+      last = p.speed;
+    }
+    EXPECT_EQ(p.speed, 0.0);
+    EXPECT_EQ(p.gear, 0);
+    EXPECT_EQ(p.flip, dir < 0);
   }
-  EXPECT_EQ(p.speed, 0.0);
-  EXPECT_EQ(p.gear, 0);
-  EXPECT_FALSE(p.flip);
+}
+
+// A crawl let go below gear 1 keeps its speed for 19 frames as well, whatever
+// the other direction did long before.
+TEST_P(PlayerRun, ACrawlLetGoKeepsItsSpeedNineteenFrames) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "right" : "left");
+    const int key = dir > 0 ? KeyRight : KeyLeft;
+    PlayerWorld w(GetParam(), Flat, 300);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frames(30);
+    w.HoldWithoutPress(key);
+    w.Frame();
+    // 0.3 is above 0.2: it faces the crawl and counts a step.
+    EXPECT_NEAR(p.speed, dir * 0.3, 1e-12);
+    EXPECT_EQ(p.flip, dir < 0);
+    EXPECT_EQ(p.runFrames, 1);
+    w.Frame();
+    w.Release(key);
+    for (int f = 1; f <= 19; ++f) {
+      w.Frame();
+      ASSERT_NEAR(p.speed, dir * 0.6, 1e-12) << "frame " << f;
+    }
+    w.Frame();
+    EXPECT_NEAR(p.speed, dir * 0.4, 1e-12);
+  }
 }
 
 TEST_P(PlayerRun, BrakesWhileTheOtherDirectionIsHeld) {
-  PlayerWorld w(GetParam(), Flat, 20);
-  GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  p.speedLevel = 5;
-  w.ShiftTo(5);
-  w.Release(KeyRight);
-  w.ClearSounds();
-  w.HoldWithoutPress(KeyLeft);
-  const struct {
-    double speed;
-    int gear;
-  } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1},  {1.8, 1},
-                {1.4, 0}, {1.0, 0}, {0.6, 0}, {0.2, 0}, {0.0, 0}, {-0.3, 0}, {-0.6, 0}};
-  for (const auto& f : frames) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "moving right" : "moving left");
+    PlayerWorld w(GetParam(), Flat, dir > 0 ? 20 : 1000);
+    GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    EXPECT_NEAR(p.speed, f.speed, 1e-9);
-    EXPECT_EQ(p.gear, f.gear) << f.speed;
+    p.speedLevel = 5;
+    w.ShiftTo(5, dir > 0 ? KeyRight : KeyLeft);
+    w.Release(dir > 0 ? KeyRight : KeyLeft);
+    w.ClearSounds();
+    w.HoldWithoutPress(dir > 0 ? KeyLeft : KeyRight);
+    const struct {
+      double speed;
+      int gear;
+    } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1},  {1.8, 1},
+                  {1.4, 0}, {1.0, 0}, {0.6, 0}, {0.2, 0}, {0.0, 0}, {-0.3, 0}, {-0.6, 0}};
+    for (const auto& f : frames) {
+      w.Frame();
+      EXPECT_NEAR(p.speed, dir * f.speed, 1e-9);
+      EXPECT_EQ(p.gear, dir * f.gear) << f.speed;
+    }
+    EXPECT_EQ(p.flip, dir > 0);
+    EXPECT_EQ(w.SePlays(SeRun), 0);  // braking shifts silently
   }
-  EXPECT_TRUE(p.flip);
-  EXPECT_EQ(w.SePlays(SeRun), 0);  // braking shifts silently
 }
 
 // A left press while moving right: one gear down and the brake in the same
@@ -285,6 +325,20 @@ TEST_P(PlayerRun, RightWinsWhenBothArePressedTogether) {
   EXPECT_FALSE(p.flip);
   w.Frames(5);  // both held: right is the held direction, no braking
   EXPECT_EQ(p.speed, kSpeeds[1]);
+
+  // Moving left, both held without a press: right is held, so it brakes.
+  PlayerWorld left(GetParam(), Flat, 1000);
+  GrompPlayerKorbTask& q = left.P();
+  left.Frame();
+  left.ShiftTo(2, KeyLeft);
+  left.Release(KeyLeft);
+  left.Frame();
+  left.Hold(KeyLeft);
+  left.HoldWithoutPress(KeyRight);
+  for (double want : {-2.3, -1.9, -1.5}) {
+    left.Frame();
+    EXPECT_NEAR(q.speed, want, 1e-9);
+  }
 }
 
 TEST_P(PlayerRun, ASpeedUpShiftsUpAtTheOldTopGear) {
@@ -299,6 +353,7 @@ TEST_P(PlayerRun, ASpeedUpShiftsUpAtTheOldTopGear) {
       {"right let go at the top gear", KeyRight, false, 5, 5, 1, 6, 5, 0},
       {"right held below the top gear", KeyRight, true, 4, 5, 1, 6, 4, 0},
       {"left held at the top gear", KeyLeft, true, 5, 5, 1, 6, -6, 1},
+      {"left held below the top gear", KeyLeft, true, 4, 5, 1, 6, -4, 0},
       // Only a player at the old top gear shifts: the level jumps beyond gear 6.
       {"a request beyond 20", KeyRight, true, 5, 5, 30, 20, 5, 0},
   };
@@ -370,6 +425,28 @@ TEST_P(PlayerRun, RunCellsStepFasterInHigherGears) {
     w.Frame();
     EXPECT_EQ(p.srcX, cell);
   }
+  // The first step of a run at gear 9 already shows the next cell.
+  p.runFrames = 0;
+  p.gear = 9;
+  p.speed = kSpeeds[9];
+  w.Frame();
+  EXPECT_EQ(p.runFrames, 1);
+  EXPECT_EQ(p.srcX, 48);
+  // In the air the steps are not counted: the air cell, and the count goes
+  // on where it was after the landing.
+  w.Press(KeyZ);
+  w.Release(KeyZ);
+  const int stepsAtTakeOff = p.runFrames;
+  for (int f = 0; f < 60 && !p.onGround; ++f) {
+    EXPECT_EQ(p.runFrames, stepsAtTakeOff);
+    EXPECT_EQ(p.srcX, 0);
+    EXPECT_EQ(p.srcY, 48);
+    w.Frame();
+  }
+  ASSERT_TRUE(p.onGround);  // the landing frame counted nothing either
+  EXPECT_EQ(p.runFrames, stepsAtTakeOff);
+  w.Frame();
+  EXPECT_EQ(p.runFrames, stepsAtTakeOff + 1);
 }
 
 // ---------------------------------------------------------------------------
