@@ -91,7 +91,11 @@ TEST_P(PlayerPounce, HundredPixelsAtSpeedLevelTwo) {
   EXPECT_EQ(p.pounceKind, TargetFruit);
   EXPECT_DOUBLE_EQ(p.vx, 8.0);
   EXPECT_EQ(w.LocalX(), startX + 8);
-  for (int f = 1; f <= 11; ++f) w.Frame();
+  EXPECT_FALSE(PounceArrived);
+  for (int f = 1; f <= 11; ++f) {
+    w.Frame();
+    EXPECT_FALSE(PounceArrived) << "frame " << f;  // the target ghost waits for the arrival
+  }
   EXPECT_EQ(w.LocalX(), startX + 96);  // 8 pixels in each of frames 0 to 11
   w.Frame();                           // frame 12: the remaining 4 pixels at once
   EXPECT_EQ(w.LocalX(), startX + 100);

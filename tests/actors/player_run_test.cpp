@@ -531,7 +531,7 @@ TEST_P(PlayerDraw, PowerModeTrailsTheOverlayBehindThePlayer) {
   PowerMode = true;
   w.Frame();
   EXPECT_EQ(p.puffSrcX, 0);
-  EXPECT_GT(p.invincibleFrames, 0);
+  EXPECT_EQ(p.invincibleFrames, 1);  // 2 through power mode, one taken off at the end
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p) - 16, ScreenY(p), 0, 192, false), 0);
   // After a jump the cells 1, 2 and 3 show for 8 frames each.
   w.Press(KeyZ);
@@ -544,6 +544,24 @@ TEST_P(PlayerDraw, PowerModeTrailsTheOverlayBehindThePlayer) {
   w.Press(KeyLeft);  // facing left the overlay trails on the right, mirrored
   w.Frames(5);
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p) + 16, ScreenY(p), p.puffSrcX, 192, true), 0);
+  // When the power ends, invincibility ends with the next update.
+  PowerMode = false;
+  w.Frame();
+  EXPECT_EQ(p.invincibleFrames, 0);
+
+  // The overlay counts only in power mode: a jump long before it began still
+  // shows the first cells when it begins.
+  w.Release(KeyLeft);
+  w.Frames(60);
+  ASSERT_TRUE(p.onGround);
+  w.Press(KeyZ);
+  w.Release(KeyZ);
+  ASSERT_LT(p.vy, 0.0);
+  w.Frames(60);
+  PowerMode = true;
+  w.Frame();
+  EXPECT_EQ(p.puffSrcX, 48);
+  PowerMode = false;
 }
 
 TEST_P(PlayerDraw, DrawsTheMissCellTurnedAndScaled) {
