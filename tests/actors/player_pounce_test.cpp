@@ -110,6 +110,24 @@ TEST_P(PlayerPounce, HundredPixelsAtSpeedLevelTwo) {
   EXPECT_EQ(p.state, PhaseRun);
   // The pounce ahead left the player one gear up.
   EXPECT_EQ(p.gear, 1);
+  // The run goes on afresh: off the ground in frame 29 (no step, no jump),
+  // the landing in 30, steps from 31; the speed of gear 1 is kept for 19
+  // frames with right up, counted from the end of the pounce.
+  w.Press(KeyZ);  // frame 29
+  w.Release(KeyZ);
+  EXPECT_FALSE(p.onGround);
+  EXPECT_GE(p.vy, 0.0);
+  EXPECT_EQ(p.runFrames, 0);
+  w.Frame();  // 30
+  EXPECT_TRUE(p.onGround);
+  EXPECT_EQ(p.runFrames, 0);
+  for (int f = 31; f <= 47; ++f) {
+    w.Frame();
+    ASSERT_EQ(p.runFrames, f - 30) << "frame " << f;
+    ASSERT_EQ(p.speed, 1.5) << "frame " << f;
+  }
+  w.Frame();  // 48
+  EXPECT_NEAR(p.speed, 1.3, 1e-9);
 }
 
 TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
