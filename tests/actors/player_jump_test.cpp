@@ -160,6 +160,41 @@ TEST_P(PlayerJump, StopsOnLandingTenFramesAfterLettingGo) {
   }
 }
 
+// The stop on landing whatever the speed and in both directions: only the
+// direction of motion counts, from its tenth frame up.
+TEST_P(PlayerJump, TheStopOnLandingLooksAtTheDirectionOfMotion) {
+  const struct {
+    const char* name;
+    double speed;
+    int rightUp, leftUp;  // frames each direction has been up at the touch-down
+    bool stops;
+  } cases[] = {
+      {"slow, right up 15 frames", 0.6, 15, 15, true},
+      {"slow, right up 5 frames, left long up", 0.6, 5, 15, false},
+      {"left, up 15 frames", -3.6, 15, 15, true},
+      {"left, up 10 frames", -3.6, 15, 10, true},
+      {"left, up 9 frames", -3.6, 15, 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat, 300);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    w.Place(300, kStandY - 30);
+    p.onGround = false;
+    p.holdEnded = true;
+    p.speed = c.speed;
+    p.gear = c.speed < -3 ? -3 : 0;
+    for (int f = 0; f < 60 && !p.onGround; ++f) {
+      p.rightReleasedFrames = c.rightUp - 1;  // counted once more before the landing
+      p.leftReleasedFrames = c.leftUp - 1;
+      w.Frame();
+    }
+    ASSERT_TRUE(p.onGround);
+    EXPECT_EQ(p.speed, c.stops ? 0.0 : c.speed);
+  }
+}
+
 TEST_P(PlayerJump, FallsAtMostEightPixelsAFrameAndLandsOnTheFloor) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -290,6 +325,21 @@ TEST_P(PlayerJump, ARisingPlatformLiftsOrSnapsThePlayer) {
   }
 }
 
+// Standing on a pillar narrower than the box, touched only by the middle
+// probe: the player stays on it.
+TEST_P(PlayerJump, StandsOnAPillarUnderTheMiddleOfTheBox) {
+  PlayerWorld w(GetParam(), [](Terrain& t) { t.Fill(20, kFloorRow, 20, kMapH); });
+  GrompPlayerKorbTask& p = w.P();
+  // The box runs from x + 10 to x + 38; x = 16 * 20 - 22 puts its left edge
+  // and right edge beside the pillar's tile and its middle 2 pixels into it.
+  w.Place(20 * kTile - 22, kStandY);
+  for (int f = 0; f < 10; ++f) {
+    w.Frame();
+    ASSERT_TRUE(p.onGround) << "frame " << f;
+    ASSERT_EQ(w.LocalY(), kStandY) << "frame " << f;
+  }
+}
+
 TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -399,6 +449,12 @@ TEST_P(PlayerJump, StaysWithinSixteenPixelsOfTheView) {
   const double at = p.x;
   w.Frame();
   EXPECT_EQ(p.x, at);
+  // Just inside the right edge nothing changes.
+  w.Place(500, kStandY);
+  w.SetView(static_cast<int>(p.x) + 48 - 520, CameraY);
+  const double inside = p.x;
+  w.Frame();
+  EXPECT_EQ(p.x, inside);
   // At the right edge.
   w.Place(500, kStandY);
   const int camera = static_cast<int>(p.x) + 48 - 528 - 3;
@@ -436,6 +492,11 @@ TEST_P(PlayerJump, PowerModeJumpsAgainInTheAirOnceNotRisingFast) {
     w.Press(KeyZ);
     w.Release(KeyZ);
     EXPECT_NEAR(p.vy, -2.7, 1e-9);
+    // Still rising faster than 1 pixel a frame (-1.8): not taken either.
+    while (p.vy <= -2) w.Frame();
+    w.Press(KeyZ);
+    w.Release(KeyZ);
+    EXPECT_NEAR(p.vy, -1.5, 1e-9);
     while (p.vy <= -1) w.Frame();
     const double y = p.y, vy = p.vy;
     w.ClearSounds();

@@ -212,6 +212,31 @@ TEST_P(PlayerPounce, PouncingAgainFromTheHover) {
   EXPECT_GT(yBefore, 0.0);  // falling before the jump
 }
 
+// After a press in the hover with no target a jump is taken in the air in
+// the next 19 frames, not in the 20th.
+TEST_P(PlayerPounce, AirJumpWithinNineteenFramesOfAPressIntoNothing) {
+  for (int wait : {19, 20}) {
+    SCOPED_TRACE(wait);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    Offer(w, FruitTargetPoint, CentreX(w), CentreY(w) - 100);
+    w.Press(KeyX);
+    w.Release(KeyX);
+    w.Frames(13);  // arrived 100 pixels up and hovering
+    ASSERT_TRUE(PounceArrived);
+    w.Press(KeyX);
+    w.Release(KeyX);
+    ASSERT_EQ(p.state, PhaseRun);
+    w.Frames(wait - 1);
+    ASSERT_FALSE(p.onGround);
+    w.ClearSounds();
+    w.Press(KeyZ);
+    EXPECT_EQ(w.SePlays(SeJump), wait <= 19 ? 1 : 0);
+    EXPECT_EQ(p.vy < 0, wait <= 19);
+  }
+}
+
 TEST_P(PlayerPounce, AJumpPressEndsTheFlight) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();

@@ -425,6 +425,15 @@ TEST_P(PlayerRun, RunCellsStepFasterInHigherGears) {
     w.Frame();
     EXPECT_EQ(p.srcX, cell);
   }
+  // At the top gear on the flat it runs on at 9.8 pixels a frame.
+  p.gear = 20;
+  p.speed = kSpeeds[20];
+  for (int f = 0; f < 4; ++f) {
+    const double x0 = p.x;
+    w.Frame();
+    ASSERT_EQ(p.state, PhaseRun);
+    ASSERT_NEAR(p.x - x0, kSpeeds[20], 1e-9);
+  }
   // The first step of a run at gear 9 already shows the next cell.
   p.runFrames = 0;
   p.gear = 9;
