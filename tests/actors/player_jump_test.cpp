@@ -370,28 +370,50 @@ TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
 // sprite's bottom edge is free, or down when the column is solid up to the
 // top of the view.
 TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
+  enum Shape { kBlock, kToTheTop, kNarrowColumn, kUnderACeiling, kGapOverTheFloor };
   const struct {
     const char* what;
-    bool toTheTop;
+    Shape shape;
+    double x;
     double wantY[8];
     int frames;
   } cases[] = {
-      {"up", false, {208, 192, 176, 160, 144, 128, 112}, 7},
-      {"down", true, {240, 256}, 2},
+      {"up", kBlock, 340, {208, 192, 176, 160, 144, 128, 112}, 7},
+      {"down", kToTheTop, 340, {240, 256}, 2},
+      // Only the tile under the sprite's middle (x + 24) is solid, not the
+      // one under x + 16.
+      {"up a one-tile column", kNarrowColumn, 332, {208, 192, 176, 160, 144, 128, 112}, 7},
+      // The first free point counts, whatever lies above it.
+      {"up under a ceiling", kUnderACeiling, 340, {208, 192, 176, 160, 144, 128, 112}, 7},
+      // The probe starts at the bottom edge: free one step above the floor.
+      {"up into a gap over the floor", kGapOverTheFloor, 340, {208}, 1},
   };
   for (const auto& c : cases) {
     PlayerWorld w(GetParam(), [&c](Terrain& t) {
       t.Floor();
-      if (c.toTheTop) {
-        t.FromTop(20, 25, 18);
-        t.Clear(20, 19, 25, kMapH);
-      } else {
-        t.Fill(20, 11, 25, kFloorRow - 1);
+      switch (c.shape) {
+        case kBlock:
+          t.Fill(20, 11, 25, kFloorRow - 1);
+          break;
+        case kToTheTop:
+          t.FromTop(20, 25, 18);
+          t.Clear(20, 19, 25, kMapH);
+          break;
+        case kNarrowColumn:
+          t.Fill(22, 11, 22, kFloorRow - 1);
+          break;
+        case kUnderACeiling:
+          t.Fill(20, 11, 25, kFloorRow - 1);
+          t.FromTop(20, 25, 4);
+          break;
+        case kGapOverTheFloor:
+          t.FromTop(20, 25, kFloorRow - 2);
+          break;
       }
     });
     GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    w.Place(340, kStandY);
+    w.Place(c.x, kStandY);
     // As the push test leaves it, one frame after the entry.
     p.state = PhaseSqueezed;
     p.frameCounter = 1;
@@ -401,7 +423,7 @@ TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
       w.Frame();
       EXPECT_EQ(w.LocalY(), c.wantY[f]) << c.what << " frame " << f + 1;
       EXPECT_EQ(p.state, f + 1 < c.frames ? PhaseSqueezed : PhaseRun) << c.what << f + 1;
-      EXPECT_EQ(w.LocalX(), 340.0);
+      EXPECT_EQ(w.LocalX(), c.x);
     }
     EXPECT_EQ(p.vy, 0.0);
     EXPECT_FALSE(p.holdEnded);
@@ -423,7 +445,10 @@ TEST_P(PlayerJump, SqueezedDownStopsAtTheBottomOfTheMap) {
   p.frameCounter = 1;
   p.onGround = false;
   const double bottom = kMapH * kTile - 48;  // map y of a player standing on the map's edge
-  for (int f = 0; f < 200 && p.state == PhaseSqueezed; ++f) w.Frame();
+  for (int f = 0; f < 200 && p.state == PhaseSqueezed; ++f) {
+    w.Frame();
+    ASSERT_LE(p.y, bottom) << "frame " << f;  // not even for a frame
+  }
   EXPECT_EQ(p.state, PhaseRun);
   EXPECT_EQ(p.y, bottom);
   w.Frames(300);
