@@ -304,7 +304,7 @@ TEST_P(PlayerJump, RunsInPlaceAgainstAWallAtGearThree) {
 }
 
 TEST_P(PlayerJump, ARisingPlatformLiftsOrSnapsThePlayer) {
-  for (int lift : {8, 12}) {
+  for (int lift : {8, 10, 12}) {
     PlayerWorld w(GetParam(), Flat);
     GrompPlayerKorbTask& p = w.P();
     w.Frame();
@@ -355,12 +355,16 @@ TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   EXPECT_EQ(p.invincibleFrames, 1);  // 2, one taken off at the end of the update
   EXPECT_FALSE(p.onGround);
   SolidRects[k].state = 0;
+  EXPECT_FALSE(p.bufferedJump);
+  EXPECT_FALSE(p.holdEnded);
   // Its bottom middle point is in the floor: one step of 16 up frees it.
   w.Frame();
   EXPECT_EQ(w.LocalY(), kStandY - 16);
   EXPECT_EQ(p.state, PhaseRun);
   EXPECT_EQ(p.vy, 0.0);
   EXPECT_EQ(p.srcY, 48);
+  w.Frame();  // no jump follows: it drops back to the floor
+  EXPECT_GE(p.vy, 0.0);
   w.Frames(30);
   EXPECT_TRUE(p.onGround);
   EXPECT_EQ(w.LocalY(), kStandY);
