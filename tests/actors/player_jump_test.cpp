@@ -370,6 +370,38 @@ TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   EXPECT_EQ(w.LocalY(), kStandY);
 }
 
+// Pushed sideways while a platform lies under either bottom corner of the
+// box: put on the platform's top; with nothing under it: squeezed.
+TEST_P(PlayerJump, ASidewaysPushOverAPlatformKeepsThePlayerOnIt) {
+  enum Under { kLeftCorner, kRightCorner, kNothing };
+  for (Under under : {kLeftCorner, kRightCorner, kNothing}) {
+    SCOPED_TRACE(under);
+    PlayerWorld w(GetParam(), [](Terrain&) {});
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    const int boxLeft = 110 + w.OffX(), boxRight = boxLeft + 28;
+    const int top = 200 + w.OffY();  // the box's bottom with the player at local y 152
+    if (under == kLeftCorner) AddSolidRect(boxLeft - 30, top, boxLeft + 5, top + 24);
+    if (under == kRightCorner) AddSolidRect(boxRight - 5, top, boxRight + 30, top + 24);
+    w.Place(100, 152);
+    p.onGround = under != kNothing;
+    p.holdEnded = true;
+    const int k = AddSolidRect(boxLeft - 10, top - 40, boxLeft + 20, top - 2);
+    SolidRects[k].vx = 20;
+    w.Frame();
+    SolidRects[k].state = 0;
+    if (under == kNothing) {
+      EXPECT_EQ(p.state, PhaseSqueezed);
+    } else {
+      EXPECT_EQ(p.state, PhaseRun);
+      EXPECT_EQ(w.LocalY(), 152.0);
+      EXPECT_EQ(w.LocalX(), 100.0);
+      EXPECT_EQ(p.vx, 0.0);
+      EXPECT_EQ(p.vy, 0.0);
+    }
+  }
+}
+
 // Squeezed inside a block: 16 pixels a frame up until the middle of the
 // sprite's bottom edge is free, or down when the column is solid up to the
 // top of the view.
