@@ -160,6 +160,41 @@ TEST_P(PlayerJump, StopsOnLandingTenFramesAfterLettingGo) {
   }
 }
 
+// The stop on landing whatever the speed and in both directions: only the
+// direction of motion counts, from its tenth frame up.
+TEST_P(PlayerJump, TheStopOnLandingLooksAtTheDirectionOfMotion) {
+  const struct {
+    const char* name;
+    double speed;
+    int rightUp, leftUp;  // frames each direction has been up at the touch-down
+    bool stops;
+  } cases[] = {
+      {"slow, right up 15 frames", 0.6, 15, 15, true},
+      {"slow, right up 5 frames, left long up", 0.6, 5, 15, false},
+      {"left, up 15 frames", -3.6, 15, 15, true},
+      {"left, up 10 frames", -3.6, 15, 10, true},
+      {"left, up 9 frames", -3.6, 15, 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat, 300);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    w.Place(300, kStandY - 30);
+    p.onGround = false;
+    p.holdEnded = true;
+    p.speed = c.speed;
+    p.gear = c.speed < -3 ? -3 : 0;
+    for (int f = 0; f < 60 && !p.onGround; ++f) {
+      p.rightReleasedFrames = c.rightUp - 1;  // counted once more before the landing
+      p.leftReleasedFrames = c.leftUp - 1;
+      w.Frame();
+    }
+    ASSERT_TRUE(p.onGround);
+    EXPECT_EQ(p.speed, c.stops ? 0.0 : c.speed);
+  }
+}
+
 TEST_P(PlayerJump, FallsAtMostEightPixelsAFrameAndLandsOnTheFloor) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -269,7 +304,7 @@ TEST_P(PlayerJump, RunsInPlaceAgainstAWallAtGearThree) {
 }
 
 TEST_P(PlayerJump, ARisingPlatformLiftsOrSnapsThePlayer) {
-  for (int lift : {8, 12}) {
+  for (int lift : {8, 10, 12}) {
     PlayerWorld w(GetParam(), Flat);
     GrompPlayerKorbTask& p = w.P();
     w.Frame();
@@ -290,6 +325,21 @@ TEST_P(PlayerJump, ARisingPlatformLiftsOrSnapsThePlayer) {
   }
 }
 
+// Standing on a pillar narrower than the box, touched only by the middle
+// probe: the player stays on it.
+TEST_P(PlayerJump, StandsOnAPillarUnderTheMiddleOfTheBox) {
+  PlayerWorld w(GetParam(), [](Terrain& t) { t.Fill(20, kFloorRow, 20, kMapH); });
+  GrompPlayerKorbTask& p = w.P();
+  // The box runs from x + 10 to x + 38; x = 16 * 20 - 22 puts its left edge
+  // and right edge beside the pillar's tile and its middle 2 pixels into it.
+  w.Place(20 * kTile - 22, kStandY);
+  for (int f = 0; f < 10; ++f) {
+    w.Frame();
+    ASSERT_TRUE(p.onGround) << "frame " << f;
+    ASSERT_EQ(w.LocalY(), kStandY) << "frame " << f;
+  }
+}
+
 TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -305,43 +355,101 @@ TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   EXPECT_EQ(p.invincibleFrames, 1);  // 2, one taken off at the end of the update
   EXPECT_FALSE(p.onGround);
   SolidRects[k].state = 0;
+  EXPECT_FALSE(p.bufferedJump);
+  EXPECT_FALSE(p.holdEnded);
   // Its bottom middle point is in the floor: one step of 16 up frees it.
   w.Frame();
   EXPECT_EQ(w.LocalY(), kStandY - 16);
   EXPECT_EQ(p.state, PhaseRun);
   EXPECT_EQ(p.vy, 0.0);
   EXPECT_EQ(p.srcY, 48);
+  w.Frame();  // no jump follows: it drops back to the floor
+  EXPECT_GE(p.vy, 0.0);
   w.Frames(30);
   EXPECT_TRUE(p.onGround);
   EXPECT_EQ(w.LocalY(), kStandY);
+}
+
+// Pushed sideways while a platform lies under either bottom corner of the
+// box: put on the platform's top; with nothing under it: squeezed.
+TEST_P(PlayerJump, ASidewaysPushOverAPlatformKeepsThePlayerOnIt) {
+  enum Under { kLeftCorner, kRightCorner, kNothing };
+  for (Under under : {kLeftCorner, kRightCorner, kNothing}) {
+    SCOPED_TRACE(under);
+    PlayerWorld w(GetParam(), [](Terrain&) {});
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    const int boxLeft = 110 + w.OffX(), boxRight = boxLeft + 28;
+    const int top = 200 + w.OffY();  // the box's bottom with the player at local y 152
+    if (under == kLeftCorner) AddSolidRect(boxLeft - 30, top, boxLeft + 5, top + 24);
+    if (under == kRightCorner) AddSolidRect(boxRight - 5, top, boxRight + 30, top + 24);
+    w.Place(100, 152);
+    p.onGround = under != kNothing;
+    p.holdEnded = true;
+    const int k = AddSolidRect(boxLeft - 10, top - 40, boxLeft + 20, top - 2);
+    SolidRects[k].vx = 20;
+    w.Frame();
+    SolidRects[k].state = 0;
+    if (under == kNothing) {
+      EXPECT_EQ(p.state, PhaseSqueezed);
+    } else {
+      EXPECT_EQ(p.state, PhaseRun);
+      EXPECT_EQ(w.LocalY(), 152.0);
+      EXPECT_EQ(w.LocalX(), 100.0);
+      EXPECT_EQ(p.vx, 0.0);
+      EXPECT_EQ(p.vy, 0.0);
+    }
+  }
 }
 
 // Squeezed inside a block: 16 pixels a frame up until the middle of the
 // sprite's bottom edge is free, or down when the column is solid up to the
 // top of the view.
 TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
+  enum Shape { kBlock, kToTheTop, kNarrowColumn, kUnderACeiling, kGapOverTheFloor };
   const struct {
     const char* what;
-    bool toTheTop;
+    Shape shape;
+    double x;
     double wantY[8];
     int frames;
   } cases[] = {
-      {"up", false, {208, 192, 176, 160, 144, 128, 112}, 7},
-      {"down", true, {240, 256}, 2},
+      {"up", kBlock, 340, {208, 192, 176, 160, 144, 128, 112}, 7},
+      {"down", kToTheTop, 340, {240, 256}, 2},
+      // Only the tile under the sprite's middle (x + 24) is solid, not the
+      // one under x + 16.
+      {"up a one-tile column", kNarrowColumn, 332, {208, 192, 176, 160, 144, 128, 112}, 7},
+      // The first free point counts, whatever lies above it.
+      {"up under a ceiling", kUnderACeiling, 340, {208, 192, 176, 160, 144, 128, 112}, 7},
+      // The probe starts at the bottom edge: free one step above the floor.
+      {"up into a gap over the floor", kGapOverTheFloor, 340, {208}, 1},
   };
   for (const auto& c : cases) {
     PlayerWorld w(GetParam(), [&c](Terrain& t) {
       t.Floor();
-      if (c.toTheTop) {
-        t.FromTop(20, 25, 18);
-        t.Clear(20, 19, 25, kMapH);
-      } else {
-        t.Fill(20, 11, 25, kFloorRow - 1);
+      switch (c.shape) {
+        case kBlock:
+          t.Fill(20, 11, 25, kFloorRow - 1);
+          break;
+        case kToTheTop:
+          t.FromTop(20, 25, 18);
+          t.Clear(20, 19, 25, kMapH);
+          break;
+        case kNarrowColumn:
+          t.Fill(22, 11, 22, kFloorRow - 1);
+          break;
+        case kUnderACeiling:
+          t.Fill(20, 11, 25, kFloorRow - 1);
+          t.FromTop(20, 25, 4);
+          break;
+        case kGapOverTheFloor:
+          t.FromTop(20, 25, kFloorRow - 2);
+          break;
       }
     });
     GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    w.Place(340, kStandY);
+    w.Place(c.x, kStandY);
     // As the push test leaves it, one frame after the entry.
     p.state = PhaseSqueezed;
     p.frameCounter = 1;
@@ -351,7 +459,7 @@ TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
       w.Frame();
       EXPECT_EQ(w.LocalY(), c.wantY[f]) << c.what << " frame " << f + 1;
       EXPECT_EQ(p.state, f + 1 < c.frames ? PhaseSqueezed : PhaseRun) << c.what << f + 1;
-      EXPECT_EQ(w.LocalX(), 340.0);
+      EXPECT_EQ(w.LocalX(), c.x);
     }
     EXPECT_EQ(p.vy, 0.0);
     EXPECT_FALSE(p.holdEnded);
@@ -373,7 +481,10 @@ TEST_P(PlayerJump, SqueezedDownStopsAtTheBottomOfTheMap) {
   p.frameCounter = 1;
   p.onGround = false;
   const double bottom = kMapH * kTile - 48;  // map y of a player standing on the map's edge
-  for (int f = 0; f < 200 && p.state == PhaseSqueezed; ++f) w.Frame();
+  for (int f = 0; f < 200 && p.state == PhaseSqueezed; ++f) {
+    w.Frame();
+    ASSERT_LE(p.y, bottom) << "frame " << f;  // not even for a frame
+  }
   EXPECT_EQ(p.state, PhaseRun);
   EXPECT_EQ(p.y, bottom);
   w.Frames(300);
@@ -399,6 +510,12 @@ TEST_P(PlayerJump, StaysWithinSixteenPixelsOfTheView) {
   const double at = p.x;
   w.Frame();
   EXPECT_EQ(p.x, at);
+  // Just inside the right edge nothing changes.
+  w.Place(500, kStandY);
+  w.SetView(static_cast<int>(p.x) + 48 - 520, CameraY);
+  const double inside = p.x;
+  w.Frame();
+  EXPECT_EQ(p.x, inside);
   // At the right edge.
   w.Place(500, kStandY);
   const int camera = static_cast<int>(p.x) + 48 - 528 - 3;
@@ -436,6 +553,11 @@ TEST_P(PlayerJump, PowerModeJumpsAgainInTheAirOnceNotRisingFast) {
     w.Press(KeyZ);
     w.Release(KeyZ);
     EXPECT_NEAR(p.vy, -2.7, 1e-9);
+    // Still rising faster than 1 pixel a frame (-1.8): not taken either.
+    while (p.vy <= -2) w.Frame();
+    w.Press(KeyZ);
+    w.Release(KeyZ);
+    EXPECT_NEAR(p.vy, -1.5, 1e-9);
     while (p.vy <= -1) w.Frame();
     const double y = p.y, vy = p.vy;
     w.ClearSounds();

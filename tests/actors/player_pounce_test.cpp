@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "platform/platform.h"
+#include "shell/sheets.h"
 #include "tests/actors/player_fixture.h"
 
 namespace player_test {
@@ -35,9 +38,9 @@ TEST_P(PlayerPounce, AGhostBeatsANearerFruitAndAFruitABall) {
     bool chaser, fruit, ball;
     int32_t kind;
   };
-  for (const Case& c : {Case{true, true, true, TargetChaser}, Case{false, true, true, TargetFruit},
-                        Case{false, false, true, TargetPowerBall},
-                        Case{false, false, false, TargetNone}}) {
+  for (const Case& c :
+       {Case{true, true, true, TargetChaser}, Case{false, true, true, TargetFruit},
+        Case{false, false, true, TargetPowerBall}, Case{false, false, false, TargetNone}}) {
     PlayerWorld w(GetParam(), Flat);
     w.Frame();
     if (c.chaser) Offer(w, ChaserTargetPoint, 300, 100);
@@ -59,8 +62,8 @@ TEST_P(PlayerPounce, OnlyPointsInsideTheViewAndAMarginCount) {
     int dx, dy;  // from the view's top-left corner
     bool counts;
   };
-  const Case cases[] = {{527, 100, true},  {528, 100, false}, {-15, 100, true}, {-16, 100, false},
-                        {200, -15, true},  {200, -16, false}, {200, 303, true}, {200, 304, false}};
+  const Case cases[] = {{527, 100, true}, {528, 100, false}, {-15, 100, true}, {-16, 100, false},
+                        {200, -15, true}, {200, -16, false}, {200, 303, true}, {200, 304, false}};
   PlayerWorld w(GetParam(), Flat);
   w.Frame();
   for (const Case& c : cases) {
@@ -88,7 +91,11 @@ TEST_P(PlayerPounce, HundredPixelsAtSpeedLevelTwo) {
   EXPECT_EQ(p.pounceKind, TargetFruit);
   EXPECT_DOUBLE_EQ(p.vx, 8.0);
   EXPECT_EQ(w.LocalX(), startX + 8);
-  for (int f = 1; f <= 11; ++f) w.Frame();
+  EXPECT_FALSE(PounceArrived);
+  for (int f = 1; f <= 11; ++f) {
+    w.Frame();
+    EXPECT_FALSE(PounceArrived) << "frame " << f;  // the target ghost waits for the arrival
+  }
   EXPECT_EQ(w.LocalX(), startX + 96);  // 8 pixels in each of frames 0 to 11
   w.Frame();                           // frame 12: the remaining 4 pixels at once
   EXPECT_EQ(w.LocalX(), startX + 100);
@@ -103,6 +110,24 @@ TEST_P(PlayerPounce, HundredPixelsAtSpeedLevelTwo) {
   EXPECT_EQ(p.state, PhaseRun);
   // The pounce ahead left the player one gear up.
   EXPECT_EQ(p.gear, 1);
+  // The run goes on afresh: off the ground in frame 29 (no step, no jump),
+  // the landing in 30, steps from 31; the speed of gear 1 is kept for 19
+  // frames with right up, counted from the end of the pounce.
+  w.Press(KeyZ);  // frame 29
+  w.Release(KeyZ);
+  EXPECT_FALSE(p.onGround);
+  EXPECT_GE(p.vy, 0.0);
+  EXPECT_EQ(p.runFrames, 0);
+  w.Frame();  // 30
+  EXPECT_TRUE(p.onGround);
+  EXPECT_EQ(p.runFrames, 0);
+  for (int f = 31; f <= 47; ++f) {
+    w.Frame();
+    ASSERT_EQ(p.runFrames, f - 30) << "frame " << f;
+    ASSERT_EQ(p.speed, 1.5) << "frame " << f;
+  }
+  w.Frame();  // 48
+  EXPECT_NEAR(p.speed, 1.3, 1e-9);
 }
 
 TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
@@ -121,6 +146,7 @@ TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
       {"behind, facing left", true, -3, 60, 0, 1, 1.5, false},
       {"straight above", false, 3, 0.5, -60, 4, 4.2, false},
       {"ahead, facing left at the top gear", true, -8, -60, 10, -8, -5.8000000000000016, true},
+      {"ahead, facing left", true, -3, -60, 0, -4, -4.2, true},
       {"on the centre itself", false, 2, 0, 0, 3, 3.6000000000000001, false},
   };
   for (const Case& c : cases) {
@@ -186,6 +212,31 @@ TEST_P(PlayerPounce, PouncingAgainFromTheHover) {
   EXPECT_GT(yBefore, 0.0);  // falling before the jump
 }
 
+// After a press in the hover with no target a jump is taken in the air in
+// the next 19 frames, not in the 20th.
+TEST_P(PlayerPounce, AirJumpWithinNineteenFramesOfAPressIntoNothing) {
+  for (int wait : {19, 20}) {
+    SCOPED_TRACE(wait);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    Offer(w, FruitTargetPoint, CentreX(w), CentreY(w) - 100);
+    w.Press(KeyX);
+    w.Release(KeyX);
+    w.Frames(13);  // arrived 100 pixels up and hovering
+    ASSERT_TRUE(PounceArrived);
+    w.Press(KeyX);
+    w.Release(KeyX);
+    ASSERT_EQ(p.state, PhaseRun);
+    w.Frames(wait - 1);
+    ASSERT_FALSE(p.onGround);
+    w.ClearSounds();
+    w.Press(KeyZ);
+    EXPECT_EQ(w.SePlays(SeJump), wait <= 19 ? 1 : 0);
+    EXPECT_EQ(p.vy < 0, wait <= 19);
+  }
+}
+
 TEST_P(PlayerPounce, AJumpPressEndsTheFlight) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -240,7 +291,8 @@ TEST_P(PlayerPounce, AnEatenGhostIsNotSnappedTo) {
 
 TEST_P(PlayerPounce, TargetRangeGrowsWithTheSpeedLevel) {
   PlayerWorld w(GetParam(), Flat);
-  for (const auto& [level, range] : {std::pair{2, 80}, {10, 112}, {13, 124}, {14, 128}, {20, 128}}) {
+  for (const auto& [level, range] :
+       {std::pair{2, 80}, {10, 112}, {13, 124}, {14, 128}, {20, 128}}) {
     w.P().speedLevel = level;
     w.Frame();
     EXPECT_EQ(TargetRange, range) << level;
@@ -264,6 +316,134 @@ TEST_P(PlayerPounce, TheBeamPointsAtTheTarget) {
   auto sum = [](uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255); };
   EXPECT_GT(sum(lit), sum(past) + 60);
   w.game.SaveScreen("pounce_beam_" + std::string(GetParam().name));
+}
+
+TEST_P(PlayerPounce, FliesStraightAtTheTargetWhateverItsDirection) {
+  struct Case {
+    const char* name;
+    double dx, dy;  // the target from the player's centre
+    double vx, vy;  // per frame at the pounce speed 8
+  };
+  const Case cases[] = {{"up and ahead", 60, -80, 4.8, -6.4},
+                        {"up and behind", -60, -80, -4.8, -6.4},
+                        {"straight up", 0, -100, 0, -8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    const double x0 = w.LocalX(), y0 = w.LocalY();
+    Offer(w, FruitTargetPoint, CentreX(w) + c.dx, CentreY(w) + c.dy);
+    for (int f = 0; f < 12; ++f) {
+      if (f == 0) {
+        w.Press(KeyX);
+        w.Release(KeyX);
+        ASSERT_EQ(p.pounceFrames, 12);
+      } else {
+        w.Frame();
+      }
+      EXPECT_NEAR(w.LocalX(), x0 + c.vx * (f + 1), 1e-9) << "frame " << f;
+      EXPECT_NEAR(w.LocalY(), y0 + c.vy * (f + 1), 1e-9) << "frame " << f;
+    }
+    w.Frame();  // the arrival: on the target
+    EXPECT_EQ(w.LocalX(), x0 + c.dx);
+    EXPECT_EQ(w.LocalY(), y0 + c.dy);
+  }
+}
+
+// The flight and the hover show the cells 0, 48, 96, 48 of row 48 for two
+// frames each; one pounce start plays the pounce sound once.
+TEST_P(PlayerPounce, CellsAndSoundOfThePounce) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  w.ClearSounds();
+  Offer(w, FruitTargetPoint, CentreX(w) + 100, CentreY(w));
+  const int cells[4] = {0, 48, 96, 48};
+  for (int f = 0; f <= 13; ++f) {
+    if (f == 0) {
+      w.Press(KeyX);
+      w.Release(KeyX);
+    } else {
+      w.Frame();
+    }
+    ASSERT_EQ(p.state, PhasePounce);
+    EXPECT_EQ(p.srcX, cells[(f / 2) % 4]) << "frame " << f;
+    EXPECT_EQ(p.srcY, 48) << "frame " << f;
+    EXPECT_EQ(w.SePlays(SePounce), 1) << "frame " << f;
+  }
+  // A press in the hover with a new target: the cell of the frame before
+  // stays until the new pounce starts.
+  Offer(w, FruitTargetPoint, CentreX(w) + 100, CentreY(w));
+  w.Press(KeyX);
+  w.Release(KeyX);
+  ASSERT_EQ(p.frameCounter, 0);
+  EXPECT_EQ(p.srcX, cells[(13 / 2) % 4]);
+  w.Frame();
+  EXPECT_EQ(p.srcX, 0);
+  EXPECT_EQ(w.SePlays(SePounce), 2);
+}
+
+// The beam as drawn by the player, compared pixel by pixel with eight
+// additive (80) white segments from the sprite's middle to 80 %, 70 %, ...
+// 10 % of the way to the target, 1 to 15 pixels thick, and the sprite over
+// them.
+TEST_P(PlayerPounce, TheBeamIsAWedgeOfEightSegments) {
+  struct Case {
+    double localX;  // the player's left edge, a fraction of a pixel off
+    double dx, dy;  // the target from the player's centre
+  };
+  const Case cases[] = {{150.75, 137, -61}, {300.5, -93, -117}, {200.25, 41, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Place(c.localX, kStandY);
+    w.Frame();
+    Offer(w, FruitTargetPoint, CentreX(w) + c.dx, CentreY(w) + c.dy);
+    w.Frame();
+    ASSERT_TRUE(p.showBeam);
+    ASSERT_LE(p.invincibleFrames, 0);
+
+    const int32_t actual = MakeOffscreen(512, 288, false);
+    const int32_t expected = MakeOffscreen(512, 288, false);
+    ASSERT_GE(actual, 0);
+    ASSERT_GE(expected, 0);
+    SetDrawTarget(actual);
+    ClearDrawTarget();
+    p.Draw();
+
+    SetDrawTarget(expected);
+    ClearDrawTarget();
+    const int sx = static_cast<int>(std::trunc(p.x)) - CameraX;
+    const int sy = static_cast<int>(std::trunc(p.y)) - CameraY;
+    const double cx = p.x + 24, cy = p.y + 24;
+    SetBlend(BlendAdd, 80);
+    for (int k = 8; k >= 1; --k) {
+      const int toX = static_cast<int>(std::trunc(cx + (p.targetX - cx) * k / 10)) - CameraX;
+      const int toY = static_cast<int>(std::trunc(cy + (p.targetY - cy) * k / 10)) - CameraY;
+      DrawSegment(sx + 24, sy + 24, toX, toY, MakeColour(255, 255, 255), 17 - 2 * k);
+    }
+    SetBlend(BlendNone, 0);
+    DrawPart(sx, sy, p.srcX, p.srcY, 48, 48, CommonSheet, true, p.flip, false);
+    SetDrawTarget(BackBuffer);
+
+    const plat::Surface* got = inspect::GraphPixels(actual);
+    const plat::Surface* want = inspect::GraphPixels(expected);
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    int differing = 0, beam = 0;
+    for (int y = 0; y < 288; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        if ((got->Row(y)[x] & 0xFFFFFF) != (want->Row(y)[x] & 0xFFFFFF)) ++differing;
+        if ((want->Row(y)[x] & 0xFFFFFF) == 0x505050u) ++beam;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(beam, 50);  // the wedge is there, lit by 80 on black
+    ReleaseHandle(actual);
+    ReleaseHandle(expected);
+  }
 }
 
 }  // namespace

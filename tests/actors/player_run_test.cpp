@@ -184,58 +184,98 @@ TEST_P(PlayerRun, EachPressShiftsOneGearUpToTheSpeedLevel) {
   }
 }
 
+// The largest gear whose table speed is not above |speed|, signed like it.
+int TableGear(double speed) {
+  int g = 0;
+  while (g < 20 && kSpeeds[g + 1] <= std::fabs(speed)) ++g;
+  return speed < 0 ? -g : g;
+}
+
 TEST_P(PlayerRun, KeepsItsSpeedNineteenFramesAfterAReleaseThenDecays) {
-  PlayerWorld w(GetParam(), Flat, 20);
-  GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  p.speedLevel = 5;
-  w.ShiftTo(5);
-  w.Release(KeyRight);
-  for (int f = 1; f <= 19; ++f) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "right" : "left");
+    const int key = dir > 0 ? KeyRight : KeyLeft;
+    PlayerWorld w(GetParam(), Flat, dir > 0 ? 20 : 1000);
+    GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    ASSERT_EQ(p.speed, kSpeeds[5]) << "frame " << f;
-    ASSERT_EQ(p.gear, 5) << "frame " << f;
-  }
-  double last = p.speed;
-  for (int f = 20; f <= 42; ++f) {
-    w.Frame();
-    EXPECT_NEAR(last - p.speed, f < 42 ? 0.2 : last, 1e-9) << "frame " << f;
-    EXPECT_EQ(p.gear, p.GearFromSpeed(p.speed)) << "frame " << f;
-    if (f == 20) {
-      EXPECT_NEAR(p.speed, 4.4, 1e-9);
-    } else if (f == 21) {
-      EXPECT_EQ(p.gear, 4);  // 4.2 is still gear 4
-    } else if (f == 22) {
-      EXPECT_EQ(p.gear, 3);
+    p.speedLevel = 5;
+    w.ShiftTo(5, key);
+    w.Release(key);
+    for (int f = 1; f <= 19; ++f) {
+      w.Frame();
+      ASSERT_EQ(p.speed, dir * kSpeeds[5]) << "frame " << f;
+      ASSERT_EQ(p.gear, dir * 5) << "frame " << f;
     }
-    last = p.speed;
+    double last = p.speed;
+    for (int f = 20; f <= 42; ++f) {
+      w.Frame();
+      EXPECT_NEAR(dir * (last - p.speed), f < 42 ? 0.2 : dir * last, 1e-9) << "frame " << f;
+      EXPECT_EQ(p.gear, TableGear(p.speed)) << "frame " << f;
+      if (f == 20) {
+        EXPECT_NEAR(p.speed, dir * 4.4, 1e-9);
+      } else if (f == 21) {
+        EXPECT_EQ(p.gear, dir * 4);  // 4.2 is still gear 4
+      } else if (f == 22) {
+        EXPECT_EQ(p.gear, dir * 3);
+      }
+      last = p.speed;
+    }
+    EXPECT_EQ(p.speed, 0.0);
+    EXPECT_EQ(p.gear, 0);
+    EXPECT_EQ(p.flip, dir < 0);
   }
-  EXPECT_EQ(p.speed, 0.0);
-  EXPECT_EQ(p.gear, 0);
-  EXPECT_FALSE(p.flip);
+}
+
+// A crawl let go below gear 1 keeps its speed for 19 frames as well, whatever
+// the other direction did long before.
+TEST_P(PlayerRun, ACrawlLetGoKeepsItsSpeedNineteenFrames) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "right" : "left");
+    const int key = dir > 0 ? KeyRight : KeyLeft;
+    PlayerWorld w(GetParam(), Flat, 300);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frames(30);
+    w.HoldWithoutPress(key);
+    w.Frame();
+    // 0.3 is above 0.2: it faces the crawl and counts a step.
+    EXPECT_NEAR(p.speed, dir * 0.3, 1e-12);
+    EXPECT_EQ(p.flip, dir < 0);
+    EXPECT_EQ(p.runFrames, 1);
+    w.Frame();
+    w.Release(key);
+    for (int f = 1; f <= 19; ++f) {
+      w.Frame();
+      ASSERT_NEAR(p.speed, dir * 0.6, 1e-12) << "frame " << f;
+    }
+    w.Frame();
+    EXPECT_NEAR(p.speed, dir * 0.4, 1e-12);
+  }
 }
 
 TEST_P(PlayerRun, BrakesWhileTheOtherDirectionIsHeld) {
-  PlayerWorld w(GetParam(), Flat, 20);
-  GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  p.speedLevel = 5;
-  w.ShiftTo(5);
-  w.Release(KeyRight);
-  w.ClearSounds();
-  w.HoldWithoutPress(KeyLeft);
-  const struct {
-    double speed;
-    int gear;
-  } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1},  {1.8, 1},
-                {1.4, 0}, {1.0, 0}, {0.6, 0}, {0.2, 0}, {0.0, 0}, {-0.3, 0}, {-0.6, 0}};
-  for (const auto& f : frames) {
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir > 0 ? "moving right" : "moving left");
+    PlayerWorld w(GetParam(), Flat, dir > 0 ? 20 : 1000);
+    GrompPlayerKorbTask& p = w.P();
     w.Frame();
-    EXPECT_NEAR(p.speed, f.speed, 1e-9);
-    EXPECT_EQ(p.gear, f.gear) << f.speed;
+    p.speedLevel = 5;
+    w.ShiftTo(5, dir > 0 ? KeyRight : KeyLeft);
+    w.Release(dir > 0 ? KeyRight : KeyLeft);
+    w.ClearSounds();
+    w.HoldWithoutPress(dir > 0 ? KeyLeft : KeyRight);
+    const struct {
+      double speed;
+      int gear;
+    } frames[] = {{4.2, 4}, {3.8, 3}, {3.4, 2}, {3.0, 2}, {2.6, 1}, {2.2, 1},  {1.8, 1},
+                  {1.4, 0}, {1.0, 0}, {0.6, 0}, {0.2, 0}, {0.0, 0}, {-0.3, 0}, {-0.6, 0}};
+    for (const auto& f : frames) {
+      w.Frame();
+      EXPECT_NEAR(p.speed, dir * f.speed, 1e-9);
+      EXPECT_EQ(p.gear, dir * f.gear) << f.speed;
+    }
+    EXPECT_EQ(p.flip, dir > 0);
+    EXPECT_EQ(w.SePlays(SeRun), 0);  // braking shifts silently
   }
-  EXPECT_TRUE(p.flip);
-  EXPECT_EQ(w.SePlays(SeRun), 0);  // braking shifts silently
 }
 
 // A left press while moving right: one gear down and the brake in the same
@@ -285,6 +325,20 @@ TEST_P(PlayerRun, RightWinsWhenBothArePressedTogether) {
   EXPECT_FALSE(p.flip);
   w.Frames(5);  // both held: right is the held direction, no braking
   EXPECT_EQ(p.speed, kSpeeds[1]);
+
+  // Moving left, both held without a press: right is held, so it brakes.
+  PlayerWorld left(GetParam(), Flat, 1000);
+  GrompPlayerKorbTask& q = left.P();
+  left.Frame();
+  left.ShiftTo(2, KeyLeft);
+  left.Release(KeyLeft);
+  left.Frame();
+  left.Hold(KeyLeft);
+  left.HoldWithoutPress(KeyRight);
+  for (double want : {-2.3, -1.9, -1.5}) {
+    left.Frame();
+    EXPECT_NEAR(q.speed, want, 1e-9);
+  }
 }
 
 TEST_P(PlayerRun, ASpeedUpShiftsUpAtTheOldTopGear) {
@@ -299,6 +353,7 @@ TEST_P(PlayerRun, ASpeedUpShiftsUpAtTheOldTopGear) {
       {"right let go at the top gear", KeyRight, false, 5, 5, 1, 6, 5, 0},
       {"right held below the top gear", KeyRight, true, 4, 5, 1, 6, 4, 0},
       {"left held at the top gear", KeyLeft, true, 5, 5, 1, 6, -6, 1},
+      {"left held below the top gear", KeyLeft, true, 4, 5, 1, 6, -4, 0},
       // Only a player at the old top gear shifts: the level jumps beyond gear 6.
       {"a request beyond 20", KeyRight, true, 5, 5, 30, 20, 5, 0},
   };
@@ -370,6 +425,37 @@ TEST_P(PlayerRun, RunCellsStepFasterInHigherGears) {
     w.Frame();
     EXPECT_EQ(p.srcX, cell);
   }
+  // At the top gear on the flat it runs on at 9.8 pixels a frame.
+  p.gear = 20;
+  p.speed = kSpeeds[20];
+  for (int f = 0; f < 4; ++f) {
+    const double x0 = p.x;
+    w.Frame();
+    ASSERT_EQ(p.state, PhaseRun);
+    ASSERT_NEAR(p.x - x0, kSpeeds[20], 1e-9);
+  }
+  // The first step of a run at gear 9 already shows the next cell.
+  p.runFrames = 0;
+  p.gear = 9;
+  p.speed = kSpeeds[9];
+  w.Frame();
+  EXPECT_EQ(p.runFrames, 1);
+  EXPECT_EQ(p.srcX, 48);
+  // In the air the steps are not counted: the air cell, and the count goes
+  // on where it was after the landing.
+  w.Press(KeyZ);
+  w.Release(KeyZ);
+  const int stepsAtTakeOff = p.runFrames;
+  for (int f = 0; f < 60 && !p.onGround; ++f) {
+    EXPECT_EQ(p.runFrames, stepsAtTakeOff);
+    EXPECT_EQ(p.srcX, 0);
+    EXPECT_EQ(p.srcY, 48);
+    w.Frame();
+  }
+  ASSERT_TRUE(p.onGround);  // the landing frame counted nothing either
+  EXPECT_EQ(p.runFrames, stepsAtTakeOff);
+  w.Frame();
+  EXPECT_EQ(p.runFrames, stepsAtTakeOff + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +540,7 @@ TEST_P(PlayerDraw, PowerModeTrailsTheOverlayBehindThePlayer) {
   PowerMode = true;
   w.Frame();
   EXPECT_EQ(p.puffSrcX, 0);
-  EXPECT_GT(p.invincibleFrames, 0);
+  EXPECT_EQ(p.invincibleFrames, 1);  // 2 through power mode, one taken off at the end
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p) - 16, ScreenY(p), 0, 192, false), 0);
   // After a jump the cells 1, 2 and 3 show for 8 frames each.
   w.Press(KeyZ);
@@ -467,6 +553,24 @@ TEST_P(PlayerDraw, PowerModeTrailsTheOverlayBehindThePlayer) {
   w.Press(KeyLeft);  // facing left the overlay trails on the right, mirrored
   w.Frames(5);
   EXPECT_EQ(CellMismatches(w.game, ScreenX(p) + 16, ScreenY(p), p.puffSrcX, 192, true), 0);
+  // When the power ends, invincibility ends with the next update.
+  PowerMode = false;
+  w.Frame();
+  EXPECT_EQ(p.invincibleFrames, 0);
+
+  // The overlay counts only in power mode: a jump long before it began still
+  // shows the first cells when it begins.
+  w.Release(KeyLeft);
+  w.Frames(60);
+  ASSERT_TRUE(p.onGround);
+  w.Press(KeyZ);
+  w.Release(KeyZ);
+  ASSERT_LT(p.vy, 0.0);
+  w.Frames(60);
+  PowerMode = true;
+  w.Frame();
+  EXPECT_EQ(p.puffSrcX, 48);
+  PowerMode = false;
 }
 
 TEST_P(PlayerDraw, DrawsTheMissCellTurnedAndScaled) {
@@ -480,6 +584,92 @@ TEST_P(PlayerDraw, DrawsTheMissCellTurnedAndScaled) {
   w.Frame();
   EXPECT_GT(CellMismatches(w.game, ScreenX(p), ScreenY(p), 48, 48, false), 300);
   EXPECT_EQ(w.game.ScreenPixel(ScreenX(p) + 24, ScreenY(p) + 24) & 0xFFFFFF, 0u);
+}
+
+// Every pass of the drawing over a grey ground, compared pixel by pixel with
+// the sheet's cells put there by hand: the cell (transparent, mirrored when
+// facing left), its lit copy 96 rows lower added on top while invincible in
+// the first 3 of every 6 frames, the power-mode overlay 16 pixels behind
+// drawn plainly, and the miss cell turned and scaled.
+TEST_P(PlayerDraw, EveryPassAsTheSheetSays) {
+  struct Case {
+    const char* name;
+    int invincible, frame;
+    bool left, power, miss;
+    bool lit;  // what the case expects
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, false, false, false},
+      {"last invincible frame, lit", 1, 2, true, false, false, true},
+      {"invincible, the plain half", 1, 3, false, false, false, false},
+      {"power mode, lit", 1, 1, false, true, false, true},
+      {"power mode facing left, lit", 1, 6, true, true, false, true},
+      {"power mode facing left, plain", 1, 5, true, true, false, false},
+      {"miss", 0, 0, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Place(150.75, kStandY - 20.5);
+    w.Frame();
+    p.srcX = 96;
+    p.srcY = 0;
+    p.flip = c.left;
+    p.invincibleFrames = c.invincible;
+    p.frameCounter = c.frame;
+    p.puffSrcX = 96;
+    PowerMode = c.power;
+    if (c.miss) {
+      p.state = PhaseMiss;
+      p.missScale = 0.75;
+      p.missAngle = 0.5;
+    }
+    const uint32_t ground = MakeColour(90, 100, 110);
+    const int32_t actual = MakeOffscreen(512, 288, false);
+    const int32_t expected = MakeOffscreen(512, 288, false);
+    ASSERT_GE(actual, 0);
+    ASSERT_GE(expected, 0);
+    SetDrawTarget(actual);
+    DrawRectangle(0, 0, 512, 288, ground, true);
+    p.Draw();
+
+    SetDrawTarget(expected);
+    DrawRectangle(0, 0, 512, 288, ground, true);
+    const int sx = ScreenX(p), sy = ScreenY(p);
+    if (c.miss) {
+      DrawPartRotated(sx + 24, sy + 24, 48, 48, 48, 48, 0.75, 0.5, CommonSheet, true, true, false);
+    } else {
+      DrawPart(sx, sy, 96, 0, 48, 48, CommonSheet, true, c.left, false);
+      if (c.lit) {
+        SetBlend(BlendAdd, 255);
+        DrawPart(sx, sy, 96, 96, 48, 48, CommonSheet, true, c.left, false);
+        SetBlend(BlendNone, 0);
+      }
+      if (c.power)
+        DrawPart(c.left ? sx + 16 : sx - 16, sy, 96, 192, 48, 48, CommonSheet, true, c.left, false);
+    }
+    SetDrawTarget(BackBuffer);
+    PowerMode = false;
+
+    const plat::Surface* got = inspect::GraphPixels(actual);
+    const plat::Surface* want = inspect::GraphPixels(expected);
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    int differing = 0, groundShown = 0;
+    for (int y = 0; y < 288; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        if ((got->Row(y)[x] & 0xFFFFFF) != (want->Row(y)[x] & 0xFFFFFF)) ++differing;
+        if ((want->Row(y)[x] & 0xFFFFFF) == (ground & 0xFFFFFF)) ++groundShown;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    // The ground shows through the transparent parts of the cells only.
+    EXPECT_GT(groundShown, 512 * 288 - 48 * 48 * 2);
+    EXPECT_LT(groundShown, 512 * 288 - 200);
+    ReleaseHandle(actual);
+    ReleaseHandle(expected);
+  }
 }
 
 // ---------------------------------------------------------------------------
