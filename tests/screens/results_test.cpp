@@ -363,6 +363,16 @@ TEST(Results, FinalScorePanelFadesInOverTheBarAndOutWhenLeaving) {
     EXPECT_TRUE(ShowsText(game, "FINAL SCORE", 212, 91, Font8, 0, {kOrangeRgb}));
   }
   RandomMode = 0;
+  // The digits, the new-record label (its counter at 102: in the shown half of
+  // the blink) and the prompt, all opaque.
+  NewRecordFlag = true;
+  DrawAlone(*bar);
+  NewRecordFlag = false;
+  EXPECT_TRUE(ShowsText(game, ScoreText(Score), 200, 107, Font16, -2, digitTints));
+  EXPECT_TRUE(ShowsPart(game, 264, 125, sheet, 64, 488, 48, 8));
+  EXPECT_TRUE(ShowsText(game, "PRESS", 144, 272, Font8, 0));
+  EXPECT_TRUE(ShowsText(game, "Z", 192, 264, Font16, 0));
+  EXPECT_TRUE(ShowsText(game, "KEY TO RETURN TITLE", 216, 272, Font8, 0));
 
   game.Tap(harness::KeyZ);
   ASSERT_EQ(bar->state, ResultsLeaving);
