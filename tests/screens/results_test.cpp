@@ -384,6 +384,7 @@ TEST(Results, FinalScorePanelFadesInOverTheBarAndOutWhenLeaving) {
   // (The white digits lie over grey ones: only the grey leading zero is plain.)
   EXPECT_TRUE(ShowsFadedText(game, "0", 200, 107, Font16, -2, 143, {kGreyRgb}));
   EXPECT_TRUE(RegionBlack(game, 352, 128, 112, 16));  // the bonus row is gone
+  EXPECT_TRUE(RegionBlack(game, 144, 264, 224, 16));  // and so is the prompt
 }
 
 // The life-bonus row writes the whole bonus in grey in 5, 6 or 7 places by
