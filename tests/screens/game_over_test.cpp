@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "map/map_info.h"
 #include "screens/pause_menu.h"
@@ -188,6 +189,20 @@ TEST_F(GameOverScreen, PanelShowsTheScoreAndItsLabels) {
   EXPECT_TRUE(ShowsText(game, "KEY TO RETURN TITLE", 216, 240, Font8, 0));
   EXPECT_TRUE(ShowsText(game, "GAME OVER", 184, 112, Font16, 0));
   RandomMode = 0;
+}
+
+// The overlay dims the whole stage to 95/255 once it is at 160: drawn over a
+// white screen, every corner and the middle turn the same grey.
+TEST_F(GameOverScreen, OverlayDimsTheWholeScreen) {
+  RunToUpdate(40);
+  ASSERT_EQ(screen->overlayAlpha, 160);
+  SetDrawTarget(Offscreen);
+  SetBlend(BlendNone, 0);
+  DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+  screen->Draw();
+  const std::pair<int, int> points[] = {{0, 0}, {511, 0}, {0, 287}, {511, 287}, {256, 20}};
+  for (const auto& [x, y] : points)
+    EXPECT_EQ(game.ScreenPixel(x, y), 0xFF5F5F5Fu) << x << ", " << y;
 }
 
 // Deleting the screen (what the scene teardown does) lifts the freeze, drops
