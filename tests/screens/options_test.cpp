@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screens/title.h"
@@ -118,8 +119,71 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
   EXPECT_EQ(menu->cursor, OptionBgmVolume);
   EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16, 0));
   EXPECT_TRUE(ShowsText(game, "EXIT TO TITLE SCREEN", 136, RowY(7), Font8, 0));
-  EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));  // RANDOM MODE is locked
-  EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, menu->cursorFrameX, 64, 16, 16));
+  EXPECT_TRUE(ShowsText(game, "BGM VOLUME", 136, RowY(0), Font8, 0));
+  EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));   // RANDOM MODE is locked,
+  EXPECT_TRUE(RegionBlack(game, 228, RowY(4), 200, 8));  // and its value hidden
+  // Drawn in the update that opened it: the cursor's first frame.
+  EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
+}
+
+// While it fades in, the black cover dims the title behind it (drawn here over
+// white: 255 - 75 = 180 at the fifth update), and there is no cursor yet.
+TEST(OptionMenuOpening, TheCoverFadesInOverTheWholeScreenWithoutACursor) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(32);
+  Title()->cursor = TitleOptions;
+  game.Tap(harness::KeyZ);  // the menu's updates 1 and 2
+  game.Frames(3);
+  OptionSettingTask* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->overlayAlpha, 75);
+  SetDrawTarget(Offscreen);
+  SetBlend(BlendNone, 0);
+  DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+  menu->Draw();
+  const std::pair<int, int> points[] = {{0, 0}, {511, 0}, {0, 287}, {511, 287}, {300, 270}};
+  for (const auto& [x, y] : points)
+    EXPECT_EQ(game.ScreenPixel(x, y), 0xFFB4B4B4u) << x << ", " << y;
+  DrawAlone(*menu);
+  EXPECT_TRUE(RegionBlack(game, 116, 74, 16, 16));
+}
+
+// The cursor turns through its seven frames, 4 updates each, and the arrows
+// of the row under it move out by one pixel every 4 updates and back.
+TEST_F(OptionMenu, CursorAndArrowsAnimate) {
+  // The update that opened the menu ran with the counter at 0; the k-th
+  // update after it runs with k, and the picture after it shows the counter
+  // at k + 1.
+  for (int k = 1; k <= 32; ++k) {
+    SCOPED_TRACE(k);
+    game.Frame();
+    const int cursorSrcX = (k / 4) % 7 * 16;
+    const int a = ((k + 1) / 4) % 4;
+    EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, cursorSrcX, 64, 16, 16));
+    EXPECT_TRUE(ShowsPart(game, 272 - a, RowY(0), TitleSheet, 0, 80, 8, 8));
+    EXPECT_TRUE(ShowsPart(game, 376 + a, RowY(0), TitleSheet, 8, 80, 8, 8));
+  }
+}
+
+// Arrows only on the rows whose value changes: RANDOM MODE once unlocked,
+// never on RESTORE DEFAULT SETTINGS or EXIT TO TITLE SCREEN.
+TEST_F(OptionMenu, ArrowsOnlyOnTheChangeableRows) {
+  RandomModeUnlocked = true;
+  for (int row : {OptionRandomMode, OptionRestoreDefaults, OptionExit}) {
+    SCOPED_TRACE(row);
+    MoveTo(row);
+    DrawAlone(*Menu());
+    const bool arrows = row == OptionRandomMode;
+    const int a = (Menu()->frameCounter / 4) % 4;
+    if (arrows) {
+      EXPECT_TRUE(ShowsPart(game, 272 - a, RowY(row), TitleSheet, 0, 80, 8, 8));
+      EXPECT_TRUE(ShowsPart(game, 376 + a, RowY(row), TitleSheet, 8, 80, 8, 8));
+    } else {
+      EXPECT_TRUE(RegionBlack(game, 376, RowY(row), 16, 8));  // (the labels reach x 272)
+    }
+  }
+  RandomModeUnlocked = false;
 }
 
 TEST_F(OptionMenu, EscapeClosesIt17UpdatesLaterWithASaveAndTheTitleTakesOver) {
