@@ -112,6 +112,10 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
     EXPECT_EQ(menu->overlayAlpha, std::min(15 * update, 255)) << update;
     EXPECT_EQ(menu->textAlpha, menu->overlayAlpha);
     EXPECT_EQ(menu->state, update < 17 ? OptionOpening : OptionActive) << update;
+    // Drawn in the update that opened it: the cursor's first frame.
+    if (update == 17) {
+      EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
+    }
     game.Frame();
   }
   // Confirm, held since the choice, is no press for the menu.
@@ -122,7 +126,6 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
   EXPECT_TRUE(ShowsText(game, "BGM VOLUME", 136, RowY(0), Font8, 0));
   EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));   // RANDOM MODE is locked,
   EXPECT_TRUE(RegionBlack(game, 228, RowY(4), 200, 8));  // and its value hidden
-  // Drawn in the update that opened it: the cursor's first frame.
   EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
 }
 
@@ -163,6 +166,11 @@ TEST_F(OptionMenu, CursorAndArrowsAnimate) {
     EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, cursorSrcX, 64, 16, 16));
     EXPECT_TRUE(ShowsPart(game, 272 - a, RowY(0), TitleSheet, 0, 80, 8, 8));
     EXPECT_TRUE(ShowsPart(game, 376 + a, RowY(0), TitleSheet, 8, 80, 8, 8));
+    // Nothing beside or under the 8 x 8 arrows.
+    EXPECT_TRUE(RegionBlack(game, 280 - a, RowY(0), 1, 9));
+    EXPECT_TRUE(RegionBlack(game, 272 - a, RowY(0) + 8, 8, 1));
+    EXPECT_TRUE(RegionBlack(game, 384 + a, RowY(0), 1, 9));
+    EXPECT_TRUE(RegionBlack(game, 376 + a, RowY(0) + 8, 8, 1));
   }
 }
 
