@@ -126,6 +126,8 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
   EXPECT_TRUE(ShowsText(game, "BGM VOLUME", 136, RowY(0), Font8, 0));
   EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));   // RANDOM MODE is locked,
   EXPECT_TRUE(RegionBlack(game, 228, RowY(4), 200, 8));  // and its value hidden
+  EXPECT_TRUE(RegionBlack(game, 0, RowY(6), 512, 8));    // row 6 is empty
+  EXPECT_TRUE(RegionBlack(game, 0, RowY(8), 512, 8));    // and there is no row 8
   EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
 }
 
@@ -404,7 +406,9 @@ TEST_F(OptionMenu, AScreenChoiceWaitsForConfirmAndIsDiscardedOnClose) {
   EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
   Press({harness::KeyRight});
   EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
-  EXPECT_TRUE(ShowsPart(game, 284, 132, TitleSheet, 0, 88, 88, 8));  // the apply hint
+  EXPECT_TRUE(ShowsPart(game, 284, 132, TitleSheet, 0, 88, 88, 8));  // the apply hint,
+  EXPECT_TRUE(RegionBlack(game, 372, 132, 1, 9));                    // 88 x 8
+  EXPECT_TRUE(RegionBlack(game, 284, 140, 88, 1));
   Press({harness::KeyDown});  // the hint only under the cursor; the name stays orange
   EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
   EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
@@ -467,6 +471,11 @@ TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgai
     EXPECT_TRUE(ShowsScreenName(
         game, c.choice == 0 ? "FULL SCREEN" : std::to_string(c.choice) + "X WINDOWED", kWhiteRgb));
     EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+    // Drawing reaches every edge of the new off-screen picture.
+    SetBlend(BlendNone, 0);
+    DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{511, 287}})
+      EXPECT_EQ(game.ScreenPixel(x, y), 0xFFFFFFFFu) << x << ", " << y;
   }
   // The title takes the new title sheet once the menu has gone.
   ASSERT_NO_FATAL_FAILURE(Close());
