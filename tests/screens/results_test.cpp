@@ -224,6 +224,7 @@ TEST(Results, FinalScoreWaitsForConfirmThenFadesToTheTitle) {
   game.ReleaseAll();
   ASSERT_EQ(bar->state, ResultsLeaving);
   EXPECT_EQ(bar->hudAlpha, 255);
+  EXPECT_TRUE(InLayer(bar, 4));
   EXPECT_FALSE(bar->showPrompt);
   for (int n = 1; n <= 31; ++n) {
     const double musicLevel = BgmFadeVolume;
