@@ -367,6 +367,21 @@ TEST(TitleStart, ItemsFadeInWithTheMenu) {
   EXPECT_TRUE(ShowsFadedText(game, "EXIT GAME", 216, 224, Font8, 0, alpha, {kWhiteRgb}));
 }
 
+// The smallest score there is can be erased too, with its hint up meanwhile.
+TEST_F(TitleMenu, DeleteErasesAScoreOfOne) {
+  HiScores[0].score = 1;
+  OpenRecords();
+  game.Hold(harness::KeyDelete);
+  game.Frame();
+  EXPECT_TRUE(Title()->deleting);
+  game.Release(harness::KeyDelete);
+  game.Frame();
+  EXPECT_TRUE(Title()->deleting);  // the release keeps the hint while the score stands
+  game.Hold(harness::KeyDelete);
+  game.Frames(240);
+  EXPECT_EQ(HiScores[0].score, 0);
+}
+
 TEST_F(TitleMenu, DeleteDoesNothingWhileTheScoreIsZero) {
   HiScores[0].score = 0;
   HiScores[1].score = 1000;  // the other mode's record does not count
