@@ -199,6 +199,11 @@ inline std::string ScoreText(int32_t score) {
   return std::string(8 - digits.size(), '0') + digits;
 }
 
+// The source x of the menu cursor's frame in the picture after an update of
+// the title or the option menu that ran with the counter at n (and left it
+// at n + 1): seven frames of 4 updates each, 16 pixels apart.
+inline int CursorFrameOf(const Character& menu) { return (menu.frameCounter - 1) / 4 % 7 * 16; }
+
 // Whether the task stands in the draw layer in this frame.
 inline bool InLayer(const IDraw* task, int layer) {
   for (int i = 0; i < DrawCount[layer]; ++i)

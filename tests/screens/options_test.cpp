@@ -368,7 +368,8 @@ TEST_F(OptionMenu, CursorSkipsTheEmptyRowAndTheLockedRandomModeAndWraps) {
     }
     EXPECT_EQ(Menu()->cursor, c.to) << "from " << c.from;
     EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
-    EXPECT_TRUE(ShowsPart(game, 116, 74 + 22 * c.to, TitleSheet, Menu()->cursorFrameX, 64, 16, 16));
+    EXPECT_TRUE(
+        ShowsPart(game, 116, 74 + 22 * c.to, TitleSheet, CursorFrameOf(*Menu()), 64, 16, 16));
   }
 }
 
@@ -480,8 +481,9 @@ TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgai
   // The title takes the new title sheet once the menu has gone.
   ASSERT_NO_FATAL_FAILURE(Close());
   EXPECT_EQ(Title()->graph, TitleSheet);
-  EXPECT_TRUE(
-      ShowsPart(game, 196, 170 + 16 * TitleOptions, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+  game.Frame();  // (the update that took the menu back counted from the choice)
+  EXPECT_TRUE(ShowsPart(game, 196, 170 + 16 * TitleOptions, TitleSheet, CursorFrameOf(*Title()), 64,
+                        16, 16));
 }
 
 TEST_F(OptionMenu, StaleHandlesReleasedAfterAModeChangeNeverFreeTheNewOnes) {

@@ -108,8 +108,8 @@ TEST_F(TitleMenu, CursorWrapsPlaysDotsPerMoveAndIsDrawnOnItsItem) {
     game.ReleaseAll();
     EXPECT_EQ(Title()->cursor, c.expected) << "from " << c.start;
     EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
-    EXPECT_TRUE(
-        ShowsPart(game, 196, 170 + 16 * c.expected, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+    EXPECT_TRUE(ShowsPart(game, 196, 170 + 16 * c.expected, TitleSheet, CursorFrameOf(*Title()), 64,
+                          16, 16));
     game.Frame();
   }
   // Held keys do not repeat.
