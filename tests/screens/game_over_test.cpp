@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "map/map_info.h"
 #include "screens/pause_menu.h"
@@ -87,6 +88,11 @@ TEST_F(GameOverScreen, FadesInAndGlidesThePanelToTheMiddle) {
     EXPECT_EQ(Pausable, s.update < 1);
     EXPECT_TRUE(FreezeFlag);
     EXPECT_TRUE(InLayer(screen, 7));
+    if (s.update == 10) {  // the text is at 88, the panel gliding in opaque
+      DrawAlone(*screen);
+      EXPECT_TRUE(ShowsText(game, ScoreText(Score), 298, 208, Font16, -2, ScoreTints(Score)));
+      EXPECT_TRUE(RegionBlack(game, 144, 232, 224, 16));  // no prompt yet
+    }
   }
   game.Release(harness::KeyZ);
   game.SaveScreen("game_over");
@@ -111,11 +117,23 @@ TEST_F(GameOverScreen, TitleIsAskedForOnce32UpdatesAfterThePress) {
   EXPECT_EQ(screen->state, GameOverLeaving);
   EXPECT_FALSE(screen->showPrompt);
   for (int n = 1; n <= 31; ++n) {
+    const double musicLevel = BgmFadeVolume;
     game.Frame();
     ASSERT_EQ(Screen(), screen) << n;
     EXPECT_EQ(screen->textAlpha, 255 - 8 * n) << n;
     EXPECT_EQ(screen->overlayAlpha, std::min(160 + 8 * n, 255)) << n;
-    if (n == 16) game.SaveScreen("game_over_leaving");
+    if (n == 1) {  // the sound, and what is left of the music fades over 500 frames
+      EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+      EXPECT_DOUBLE_EQ(BgmFadeStep, -musicLevel / 500);
+    }
+    if (n == 16) {
+      game.SaveScreen("game_over_leaving");
+      // The prompt is gone and the panel fades out with the text (alpha 127):
+      // its grey leading zeros show it plainly.
+      DrawAlone(*screen);
+      EXPECT_TRUE(RegionBlack(game, 144, 232, 224, 16));
+      EXPECT_TRUE(ShowsFadedText(game, "0000", 200, 144, Font16, -2, 127, {kGreyRgb}));
+    }
   }
   EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
   game.Frame();  // the 32nd: black, the music stopped, the title built
@@ -143,6 +161,7 @@ TEST_F(GameOverScreen, PanelShowsTheScoreAndItsLabels) {
     int labels = 0;
     for (int i = 0; i < 16; ++i) {
       game.Frame();
+      ++updates;
       DrawAlone(*screen);
       // Over the black overlay: the panel at (200, 144).
       EXPECT_TRUE(ShowsText(game, ScoreText(c.score), 200, 144, Font16, -2, ScoreTints(c.score)));
@@ -152,7 +171,9 @@ TEST_F(GameOverScreen, PanelShowsTheScoreAndItsLabels) {
       } else {
         EXPECT_TRUE(RegionBlack(game, 150, 144, 48, 8));
       }
-      const bool label = c.newRecord && screen->frameCounter % 16 < 8;
+      // The waiting phase began with update 31, its counter at 1 after it.
+      const int waited = updates - 1 - 30;
+      const bool label = c.newRecord && waited % 16 < 8;
       if (label) {
         ++labels;
         EXPECT_TRUE(ShowsPart(game, 264, 162, sheet, 64, 488, 48, 8));
@@ -168,6 +189,20 @@ TEST_F(GameOverScreen, PanelShowsTheScoreAndItsLabels) {
   EXPECT_TRUE(ShowsText(game, "KEY TO RETURN TITLE", 216, 240, Font8, 0));
   EXPECT_TRUE(ShowsText(game, "GAME OVER", 184, 112, Font16, 0));
   RandomMode = 0;
+}
+
+// The overlay dims the whole stage to 95/255 once it is at 160: drawn over a
+// white screen, every corner and the middle turn the same grey.
+TEST_F(GameOverScreen, OverlayDimsTheWholeScreen) {
+  RunToUpdate(40);
+  ASSERT_EQ(screen->overlayAlpha, 160);
+  SetDrawTarget(Offscreen);
+  SetBlend(BlendNone, 0);
+  DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+  screen->Draw();
+  const std::pair<int, int> points[] = {{0, 0}, {511, 0}, {0, 287}, {511, 287}, {256, 20}};
+  for (const auto& [x, y] : points)
+    EXPECT_EQ(game.ScreenPixel(x, y), 0xFF5F5F5Fu) << x << ", " << y;
 }
 
 // Deleting the screen (what the scene teardown does) lifts the freeze, drops

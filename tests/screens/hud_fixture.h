@@ -144,6 +144,48 @@ inline ::testing::AssertionResult ShowsText(const Game& game, const std::string&
   return ::testing::AssertionSuccess();
 }
 
+// A sheet rectangle drawn over black with the blend alpha `alpha` under the
+// colour multiply `tint`: each colour channel is rounded twice, once for the
+// tint and once for the alpha; clear sheet pixels leave black.
+inline ::testing::AssertionResult ShowsFadedPart(const Game& game, int x, int y, int32_t sheet,
+                                                 int sx, int sy, int w, int h, int alpha,
+                                                 uint32_t tint) {
+  const plat::Surface* src = inspect::GraphPixels(sheet);
+  if (src == nullptr) return ::testing::AssertionFailure() << "no sheet " << sheet;
+  const auto div255 = [](uint32_t v) { return (2 * v + 255) / 510; };
+  for (int dy = 0; dy < h; ++dy) {
+    for (int dx = 0; dx < w; ++dx) {
+      const uint32_t s = src->Row(sy + dy)[sx + dx];
+      const uint32_t k = div255((s >> 24) * static_cast<uint32_t>(alpha));
+      const uint32_t tinted = Tinted(s, tint);
+      uint32_t want = kBlack;
+      for (int shift = 0; shift <= 16; shift += 8)
+        want |= div255(((tinted >> shift) & 255) * k) << shift;
+      const uint32_t got = game.ScreenPixel(x + dx, y + dy);
+      if (got != want)
+        return ::testing::AssertionFailure() << "pixel (" << x + dx << ", " << y + dy << ") is 0x"
+                                             << std::hex << got << ", expected 0x" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A text of capitals and digits drawn with the blend alpha: character k under tints[k].
+inline ::testing::AssertionResult ShowsFadedText(const Game& game, const std::string& text, int x,
+                                                 int y, int font, int spacing, int alpha,
+                                                 std::vector<uint32_t> tints) {
+  const int cell = FontCellSize(font), advance = cell + spacing;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const int index = static_cast<unsigned char>(text[k]) - 33;
+    if (index < 0) continue;  // a blank
+    auto r = ShowsFadedPart(game, x + static_cast<int>(k) * advance, y, FontSheet[font],
+                            index % 8 * cell, index / 8 * cell, advance, cell, alpha,
+                            tints[std::min(k, tints.size() - 1)]);
+    if (!r) return r << " in character " << k << " of \"" << text << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // An 8-digit score with grey leading zeros: the tints of its characters.
 inline std::vector<uint32_t> ScoreTints(int32_t score) {
   const std::string digits = std::to_string(score);
@@ -156,6 +198,11 @@ inline std::string ScoreText(int32_t score) {
   std::string digits = std::to_string(score);
   return std::string(8 - digits.size(), '0') + digits;
 }
+
+// The source x of the menu cursor's frame in the picture after an update of
+// the title or the option menu that ran with the counter at n (and left it
+// at n + 1): seven frames of 4 updates each, 16 pixels apart.
+inline int CursorFrameOf(const Character& menu) { return (menu.frameCounter - 1) / 4 % 7 * 16; }
 
 // Whether the task stands in the draw layer in this frame.
 inline bool InLayer(const IDraw* task, int layer) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screens/title.h"
@@ -111,6 +112,10 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
     EXPECT_EQ(menu->overlayAlpha, std::min(15 * update, 255)) << update;
     EXPECT_EQ(menu->textAlpha, menu->overlayAlpha);
     EXPECT_EQ(menu->state, update < 17 ? OptionOpening : OptionActive) << update;
+    // Drawn in the update that opened it: the cursor's first frame.
+    if (update == 17) {
+      EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
+    }
     game.Frame();
   }
   // Confirm, held since the choice, is no press for the menu.
@@ -118,8 +123,77 @@ TEST(OptionMenuOpening, TheTitleOpensItOverItselfAndItFadesInOver17Updates) {
   EXPECT_EQ(menu->cursor, OptionBgmVolume);
   EXPECT_TRUE(ShowsText(game, "OPTION SETTINGS", 136, 32, Font16, 0));
   EXPECT_TRUE(ShowsText(game, "EXIT TO TITLE SCREEN", 136, RowY(7), Font8, 0));
-  EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));  // RANDOM MODE is locked
-  EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, menu->cursorFrameX, 64, 16, 16));
+  EXPECT_TRUE(ShowsText(game, "BGM VOLUME", 136, RowY(0), Font8, 0));
+  EXPECT_TRUE(RegionBlack(game, 136, RowY(4), 88, 8));   // RANDOM MODE is locked,
+  EXPECT_TRUE(RegionBlack(game, 228, RowY(4), 200, 8));  // and its value hidden
+  EXPECT_TRUE(RegionBlack(game, 0, RowY(6), 512, 8));    // row 6 is empty
+  EXPECT_TRUE(RegionBlack(game, 0, RowY(8), 512, 8));    // and there is no row 8
+  EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, 0, 64, 16, 16));
+}
+
+// While it fades in, the black cover dims the title behind it (drawn here over
+// white: 255 - 75 = 180 at the fifth update), and there is no cursor yet.
+TEST(OptionMenuOpening, TheCoverFadesInOverTheWholeScreenWithoutACursor) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(32);
+  Title()->cursor = TitleOptions;
+  game.Tap(harness::KeyZ);  // the menu's updates 1 and 2
+  game.Frames(3);
+  OptionSettingTask* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->overlayAlpha, 75);
+  SetDrawTarget(Offscreen);
+  SetBlend(BlendNone, 0);
+  DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+  menu->Draw();
+  const std::pair<int, int> points[] = {{0, 0}, {511, 0}, {0, 287}, {511, 287}, {300, 270}};
+  for (const auto& [x, y] : points)
+    EXPECT_EQ(game.ScreenPixel(x, y), 0xFFB4B4B4u) << x << ", " << y;
+  DrawAlone(*menu);
+  EXPECT_TRUE(RegionBlack(game, 116, 74, 16, 16));
+}
+
+// The cursor turns through its seven frames, 4 updates each, and the arrows
+// of the row under it move out by one pixel every 4 updates and back.
+TEST_F(OptionMenu, CursorAndArrowsAnimate) {
+  // The update that opened the menu ran with the counter at 0; the k-th
+  // update after it runs with k, and the picture after it shows the counter
+  // at k + 1.
+  for (int k = 1; k <= 32; ++k) {
+    SCOPED_TRACE(k);
+    game.Frame();
+    const int cursorSrcX = (k / 4) % 7 * 16;
+    const int a = ((k + 1) / 4) % 4;
+    EXPECT_TRUE(ShowsPart(game, 116, 74, TitleSheet, cursorSrcX, 64, 16, 16));
+    EXPECT_TRUE(ShowsPart(game, 272 - a, RowY(0), TitleSheet, 0, 80, 8, 8));
+    EXPECT_TRUE(ShowsPart(game, 376 + a, RowY(0), TitleSheet, 8, 80, 8, 8));
+    // Nothing beside or under the 8 x 8 arrows.
+    EXPECT_TRUE(RegionBlack(game, 280 - a, RowY(0), 1, 9));
+    EXPECT_TRUE(RegionBlack(game, 272 - a, RowY(0) + 8, 8, 1));
+    EXPECT_TRUE(RegionBlack(game, 384 + a, RowY(0), 1, 9));
+    EXPECT_TRUE(RegionBlack(game, 376 + a, RowY(0) + 8, 8, 1));
+  }
+}
+
+// Arrows only on the rows whose value changes: RANDOM MODE once unlocked,
+// never on RESTORE DEFAULT SETTINGS or EXIT TO TITLE SCREEN.
+TEST_F(OptionMenu, ArrowsOnlyOnTheChangeableRows) {
+  RandomModeUnlocked = true;
+  for (int row : {OptionRandomMode, OptionRestoreDefaults, OptionExit}) {
+    SCOPED_TRACE(row);
+    MoveTo(row);
+    DrawAlone(*Menu());
+    const bool arrows = row == OptionRandomMode;
+    const int a = (Menu()->frameCounter / 4) % 4;
+    if (arrows) {
+      EXPECT_TRUE(ShowsPart(game, 272 - a, RowY(row), TitleSheet, 0, 80, 8, 8));
+      EXPECT_TRUE(ShowsPart(game, 376 + a, RowY(row), TitleSheet, 8, 80, 8, 8));
+    } else {
+      EXPECT_TRUE(RegionBlack(game, 376, RowY(row), 16, 8));  // (the labels reach x 272)
+    }
+  }
+  RandomModeUnlocked = false;
 }
 
 TEST_F(OptionMenu, EscapeClosesIt17UpdatesLaterWithASaveAndTheTitleTakesOver) {
@@ -294,7 +368,8 @@ TEST_F(OptionMenu, CursorSkipsTheEmptyRowAndTheLockedRandomModeAndWraps) {
     }
     EXPECT_EQ(Menu()->cursor, c.to) << "from " << c.from;
     EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
-    EXPECT_TRUE(ShowsPart(game, 116, 74 + 22 * c.to, TitleSheet, Menu()->cursorFrameX, 64, 16, 16));
+    EXPECT_TRUE(
+        ShowsPart(game, 116, 74 + 22 * c.to, TitleSheet, CursorFrameOf(*Menu()), 64, 16, 16));
   }
 }
 
@@ -332,7 +407,9 @@ TEST_F(OptionMenu, AScreenChoiceWaitsForConfirmAndIsDiscardedOnClose) {
   EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
   Press({harness::KeyRight});
   EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
-  EXPECT_TRUE(ShowsPart(game, 284, 132, TitleSheet, 0, 88, 88, 8));  // the apply hint
+  EXPECT_TRUE(ShowsPart(game, 284, 132, TitleSheet, 0, 88, 88, 8));  // the apply hint,
+  EXPECT_TRUE(RegionBlack(game, 372, 132, 1, 9));                    // 88 x 8
+  EXPECT_TRUE(RegionBlack(game, 284, 140, 88, 1));
   Press({harness::KeyDown});  // the hint only under the cursor; the name stays orange
   EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
   EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kOrangeRgb));
@@ -395,12 +472,18 @@ TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgai
     EXPECT_TRUE(ShowsScreenName(
         game, c.choice == 0 ? "FULL SCREEN" : std::to_string(c.choice) + "X WINDOWED", kWhiteRgb));
     EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+    // Drawing reaches every edge of the new off-screen picture.
+    SetBlend(BlendNone, 0);
+    DrawRectangle(0, 0, 512, 288, MakeColour(255, 255, 255), true);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{511, 287}})
+      EXPECT_EQ(game.ScreenPixel(x, y), 0xFFFFFFFFu) << x << ", " << y;
   }
   // The title takes the new title sheet once the menu has gone.
   ASSERT_NO_FATAL_FAILURE(Close());
   EXPECT_EQ(Title()->graph, TitleSheet);
-  EXPECT_TRUE(
-      ShowsPart(game, 196, 170 + 16 * TitleOptions, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+  game.Frame();  // (the update that took the menu back counted from the choice)
+  EXPECT_TRUE(ShowsPart(game, 196, 170 + 16 * TitleOptions, TitleSheet, CursorFrameOf(*Title()), 64,
+                        16, 16));
 }
 
 TEST_F(OptionMenu, StaleHandlesReleasedAfterAModeChangeNeverFreeTheNewOnes) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/map_info.h"
@@ -57,6 +58,13 @@ KorbStatusDispTask* TimeOut(Game& game, int32_t lives, int32_t stage, int32_t sp
   return bar;
 }
 
+// A floating amount after its first update: made at (x, y) with a rising
+// speed of -2.0, slowed by 0.925 before it moved.
+void ExpectRisingFrom(const PopStrTask& pop, int y) {
+  EXPECT_DOUBLE_EQ(pop.vy, -2.0 * 0.925);
+  EXPECT_DOUBLE_EQ(pop.y, y - 2.0 * 0.925);
+}
+
 // Runs the life bonus to its end and the speed bonus to its end.
 void RunToFinal(Game& game, KorbStatusDispTask* bar) {
   ASSERT_TRUE(game.RunUntil([bar] { return bar->state == ResultsFinal; }, 2000));
@@ -96,6 +104,7 @@ TEST(Results, LifeBonusIsPaidInStepsOfTenThousandFasterWhenLarge) {
       ASSERT_EQ(pop != nullptr, pays_now);
       if (pop != nullptr) {
         EXPECT_EQ(pop->x, 392);
+        ExpectRisingFrom(*pop, 120);
         EXPECT_EQ(pop->drawLayer, 3);
         EXPECT_EQ(Narrow(pop->text), "10000");
       }
@@ -109,7 +118,13 @@ TEST(Results, LifeBonusIsPaidInStepsOfTenThousandFasterWhenLarge) {
         EXPECT_EQ(bar->livesX, 120);
         EXPECT_EQ(bar->livesY, 200);
       }
-      if (n == 19) {
+      if (n == 19) {  // the last step of the slide, where each rate shows
+        EXPECT_EQ(bar->scoreX, 210);
+        EXPECT_EQ(bar->scoreY, 75);
+        EXPECT_EQ(bar->stageX, 91);
+        EXPECT_EQ(bar->stageY, 136);
+        EXPECT_EQ(bar->livesX, 170);
+        EXPECT_EQ(bar->livesY, 136);
         EXPECT_EQ(bar->overlayAlpha, 152);
         EXPECT_EQ(bar->ghostCountAlpha, 160);
       }
@@ -140,17 +155,22 @@ TEST(Results, SpeedBonusPaysOneGrowingStepPerSpeedLevel) {
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(game.RunUntil([bar] { return bar->state == ResultsSpeedBonus; }, 60));
     const int finalFrame = 20 * (static_cast<int>(c.steps.size()) + 1);
+    const std::string scoreSound = PlayLine(SeScore);
     for (int n = 1; n <= finalFrame; ++n) {
       SCOPED_TRACE(n);
       const int32_t score = Score;
+      const int sounds = CountLog(scoreSound);
       game.Frame();
       const size_t k = static_cast<size_t>(n / 20);  // the k-th step
       const bool pays = n % 20 == 0 && k >= 1 && k <= c.steps.size();
       EXPECT_EQ(Score - score, pays ? c.steps[k - 1] : 0);
+      EXPECT_EQ(CountLog(scoreSound) - sounds, pays ? 1 : 0);
+      EXPECT_TRUE(InLayer(bar, 4));
       PopStrTask* pop = NewPopStr();
       ASSERT_EQ(pop != nullptr, pays);
       if (pop != nullptr) {
         EXPECT_EQ(pop->x, 256);
+        ExpectRisingFrom(*pop, 184);
         EXPECT_EQ(Narrow(pop->text), std::to_string(c.steps[k - 1]));
       }
       EXPECT_EQ(bar->state, n < finalFrame ? ResultsSpeedBonus : ResultsFinal);
@@ -179,8 +199,17 @@ TEST(Results, FinalScoreWaitsForConfirmThenFadesToTheTitle) {
     EXPECT_EQ(bar->state, ResultsFinal);
     EXPECT_EQ(bar->showPrompt, n >= 91);
     EXPECT_FALSE(Paused);
-    if (n == 75) {
-      EXPECT_EQ(bar->y, 96);
+    EXPECT_TRUE(InLayer(bar, 4));
+    // y = 64 + 64 n / 150, truncated.
+    const std::pair<int, int> glide[] = {{1, 64}, {10, 68}, {75, 96}, {101, 107}};
+    for (const auto& [frame, y] : glide) {
+      if (n == frame) {
+        EXPECT_EQ(bar->y, y);
+      }
+    }
+    if (n == 30) {  // the bar fades by 3 a frame, the overlay darkens by 3 from 152
+      EXPECT_EQ(bar->hudAlpha, 165);
+      EXPECT_EQ(bar->overlayAlpha, 242);
     }
     if (n == 120) {
       EXPECT_EQ(bar->hudAlpha, 0);
@@ -195,11 +224,19 @@ TEST(Results, FinalScoreWaitsForConfirmThenFadesToTheTitle) {
   game.ReleaseAll();
   ASSERT_EQ(bar->state, ResultsLeaving);
   EXPECT_EQ(bar->hudAlpha, 255);
+  EXPECT_TRUE(InLayer(bar, 4));
   EXPECT_FALSE(bar->showPrompt);
   for (int n = 1; n <= 31; ++n) {
+    const double musicLevel = BgmFadeVolume;
     game.Frame();
     ASSERT_EQ(StatusDisplay(), bar) << n;
     EXPECT_EQ(bar->hudAlpha, 255 - 8 * n);
+    EXPECT_EQ(bar->frameCounter, n + 1);
+    EXPECT_TRUE(InLayer(bar, 4));
+    if (n == 1) {  // the sound and the quicker fade of what is left of the music, at once
+      EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+      EXPECT_DOUBLE_EQ(BgmFadeStep, -musicLevel / 500);
+    }
   }
   EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
   EXPECT_EQ(CountLog("stop " + std::to_string(stageMusic)), 0);
@@ -285,6 +322,111 @@ TEST(Results, PanelsInTheMiddle) {
   EXPECT_FALSE(RegionBlack(game, 352, 128, 70, 16));             // the bonus
   EXPECT_TRUE(ShowsPart(game, 178, 72, sheet, 48, 504, 22, 8));  // score label
   EXPECT_TRUE(ShowsText(game, ScoreText(Score), 200, 64, Font16, -2, ScoreTints(Score)));
+  NewRecordFlag = false;
+}
+
+// The final-score panel fades in while the bar (and its bonus row) fades out,
+// with its digits opaque; the random-mode label sits above "FINAL SCORE" only
+// in the random mode; when leaving, the whole panel fades out with the bar.
+TEST(Results, FinalScorePanelFadesInOverTheBarAndOutWhenLeaving) {
+  Game game;
+  KorbStatusDispTask* bar = TimeOut(game, 2, 3, 0);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunToFinal(game, bar));
+  Score = 1234567;
+  game.Frames(40);
+  ASSERT_EQ(bar->frameCounter, 41);
+  ASSERT_EQ(bar->y, 81);  // 64 + 64 x 40 / 150
+  ASSERT_EQ(bar->hudAlpha, 135);
+  DrawAlone(*bar);
+  const std::vector<uint32_t> digitTints = ScoreTints(Score);
+  EXPECT_TRUE(ShowsFadedText(game, "FINAL SCORE", 212, 65, Font8, 0, 120, {kOrangeRgb}));
+  EXPECT_TRUE(ShowsText(game, ScoreText(Score), 200, 81, Font16, -2, digitTints));
+  EXPECT_TRUE(ShowsFadedText(game, "10000", 248, 128, Font16, -2, 135, {kWhiteRgb}));
+  EXPECT_TRUE(RegionBlack(game, 212, 54, 48, 8));  // no random-mode label
+
+  game.Frames(61);  // the bar is gone: the panel is opaque
+  ASSERT_EQ(bar->y, 107);
+  ASSERT_EQ(bar->hudAlpha, 0);
+  const int32_t sheet = CommonSheet;
+  const struct {
+    int32_t mode;
+    bool label;
+  } modes[] = {{0, false}, {1, true}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    RandomMode = m.mode;
+    DrawAlone(*bar);
+    if (m.label)
+      EXPECT_TRUE(ShowsPart(game, 212, 80, sheet, 112, 488, 48, 8));
+    else
+      EXPECT_TRUE(RegionBlack(game, 200, 70, 112, 20));
+    EXPECT_TRUE(ShowsText(game, "FINAL SCORE", 212, 91, Font8, 0, {kOrangeRgb}));
+  }
+  RandomMode = 0;
+  // The digits, the new-record label (its counter at 102: in the shown half of
+  // the blink) and the prompt, all opaque.
+  NewRecordFlag = true;
+  DrawAlone(*bar);
+  NewRecordFlag = false;
+  EXPECT_TRUE(ShowsText(game, ScoreText(Score), 200, 107, Font16, -2, digitTints));
+  EXPECT_TRUE(ShowsPart(game, 264, 125, sheet, 64, 488, 48, 8));
+  EXPECT_TRUE(ShowsText(game, "PRESS", 144, 272, Font8, 0));
+  EXPECT_TRUE(ShowsText(game, "Z", 192, 264, Font16, 0));
+  EXPECT_TRUE(ShowsText(game, "KEY TO RETURN TITLE", 216, 272, Font8, 0));
+
+  game.Tap(harness::KeyZ);
+  ASSERT_EQ(bar->state, ResultsLeaving);
+  ASSERT_TRUE(game.RunUntil([bar] { return bar->frameCounter == 15; }, 20));
+  ASSERT_EQ(bar->hudAlpha, 143);  // 14 updates of the leaving
+  DrawAlone(*bar);
+  // Pressed at frame 101 of the final score, it stays where it was (y 107).
+  EXPECT_TRUE(ShowsFadedText(game, "FINAL SCORE", 212, 91, Font8, 0, 143, {kOrangeRgb}));
+  // (The white digits lie over grey ones: only the grey leading zero is plain.)
+  EXPECT_TRUE(ShowsFadedText(game, "0", 200, 107, Font16, -2, 143, {kGreyRgb}));
+  EXPECT_TRUE(RegionBlack(game, 352, 128, 112, 16));  // the bonus row is gone
+  EXPECT_TRUE(RegionBlack(game, 144, 264, 224, 16));  // and so is the prompt
+}
+
+// The life-bonus row writes the whole bonus in grey in 5, 6 or 7 places by
+// its size, and what is left over it in white in the same places: before the
+// first step the white covers all, after it the grey leading "1" shows.
+TEST(Results, LifeBonusRowWidthFollowsTheBonus) {
+  struct Case {
+    int32_t lives, stage;
+    int frame;         // of the life bonus, after its update
+    const char* text;  // from x = 352
+    std::vector<uint32_t> tints;
+  } cases[] = {
+      {2, 3, 30, "60000", {kWhiteRgb}},   // 5 places
+      {2, 5, 51, "1", {kGreyRgb}},        // 100000: 6 places
+      {10, 10, 51, "1", {kGreyRgb}},      // 1000000: 7 places
+      {2, 5, 30, "100000", {kWhiteRgb}},  // nothing paid yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lives * c.stage * 10000);
+    Game game;
+    KorbStatusDispTask* bar = TimeOut(game, c.lives, c.stage, 0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return bar->frameCounter == c.frame + 1; }, 80));
+    DrawAlone(*bar);
+    EXPECT_TRUE(ShowsText(game, c.text, 352, 128, Font16, -2, c.tints));
+  }
+}
+
+// The new-record label of the bar waits for the panels: it blinks only from
+// frame 20 of the life bonus on.
+TEST(Results, NewRecordLabelWaitsForThePanelsToArrive) {
+  Game game;
+  KorbStatusDispTask* bar = TimeOut(game, 0, 1, 0);
+  ASSERT_NE(bar, nullptr);
+  NewRecordFlag = true;
+  for (int n = 1; n <= 19; ++n) {
+    SCOPED_TRACE(n);
+    game.Frame();
+    DrawAlone(*bar);
+    EXPECT_TRUE(RegionBlack(game, bar->scoreX + 64, bar->scoreY + 18, 48, 8));
+  }
   NewRecordFlag = false;
 }
 

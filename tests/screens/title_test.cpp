@@ -108,8 +108,8 @@ TEST_F(TitleMenu, CursorWrapsPlaysDotsPerMoveAndIsDrawnOnItsItem) {
     game.ReleaseAll();
     EXPECT_EQ(Title()->cursor, c.expected) << "from " << c.start;
     EXPECT_EQ(CountLog(PlayLine(SeDots)), 1);
-    EXPECT_TRUE(
-        ShowsPart(game, 196, 170 + 16 * c.expected, TitleSheet, Title()->cursorFrameX, 64, 16, 16));
+    EXPECT_TRUE(ShowsPart(game, 196, 170 + 16 * c.expected, TitleSheet, CursorFrameOf(*Title()), 64,
+                          16, 16));
     game.Frame();
   }
   // Held keys do not repeat.
@@ -306,6 +306,79 @@ TEST_F(TitleMenu, DeleteReleaseRestartsTheCountAndKeepsTheHint) {
   game.Frames(239);
   EXPECT_EQ(HiScores[0].score, 42);
   game.Frame();
+  EXPECT_EQ(HiScores[0].score, 0);
+}
+
+// Leaving the page with the erase hint up (a release leaves it there) plays
+// the sound once and takes the hint and the count with it.
+TEST_F(TitleMenu, LeavingRecordsWithTheHintUpClearsIt) {
+  HiScores[0].score = 42;
+  OpenRecords();
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);  // the choice
+  game.Hold(harness::KeyDelete);
+  game.Frames(100);
+  game.Release(harness::KeyDelete);
+  game.Frame();
+  ASSERT_TRUE(Title()->deleting);
+  game.Hold(harness::KeyDelete);  // held again while leaving
+  game.Frames(3);
+  game.Hold(harness::KeyZ);
+  game.Frame();
+  game.ReleaseAll();
+  EXPECT_EQ(Title()->state, TitlePhaseBack);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 2);
+  EXPECT_FALSE(Title()->deleting);
+  EXPECT_EQ(Title()->deleteHoldFrames, 0);
+  EXPECT_EQ(HiScores[0].score, 42);
+}
+
+// The cursor turns through its seven frames, 4 updates each, and the new label
+// beside RECORDS shows for 8 updates of every 16. The picture after the update
+// that ran with the counter at n shows the cursor frame of n and the blink
+// of n + 1.
+TEST_F(TitleMenu, CursorAnimatesAndTheNewLabelBlinks) {
+  ASSERT_EQ(Title()->frameCounter, 32);  // updates 0 to 31
+  EXPECT_TRUE(InLayer(Title(), 17));
+  Achievements[3] = AchievementNew;
+  for (int n = 32; n < 64; ++n) {
+    SCOPED_TRACE(n);
+    game.Frame();
+    EXPECT_TRUE(ShowsPart(game, 196, 170, TitleSheet, (n / 4) % 7 * 16, 64, 16, 16));
+    if ((n + 1) % 16 < 8) {
+      EXPECT_TRUE(ShowsPart(game, 272, 192, TitleSheet, 72, 80, 24, 8));
+    } else {
+      EXPECT_TRUE(RegionBlack(game, 272, 192, 24, 8));
+    }
+    EXPECT_TRUE(RegionBlack(game, 296, 192, 1, 9));  // the label is 24 x 8
+    EXPECT_TRUE(RegionBlack(game, 272, 200, 24, 1));
+  }
+  Achievements[3] = AchievementLocked;
+}
+
+// While the title fades in, its items are drawn with the menu's alpha.
+TEST(TitleStart, ItemsFadeInWithTheMenu) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  game.Frames(10);
+  const int alpha = Title()->menuAlpha;
+  ASSERT_GT(alpha, 0);
+  ASSERT_LT(alpha, 255);
+  EXPECT_TRUE(ShowsFadedText(game, "START GAME", 216, 176, Font8, 0, alpha, {kWhiteRgb}));
+  EXPECT_TRUE(ShowsFadedText(game, "EXIT GAME", 216, 224, Font8, 0, alpha, {kWhiteRgb}));
+}
+
+// The smallest score there is can be erased too, with its hint up meanwhile.
+TEST_F(TitleMenu, DeleteErasesAScoreOfOne) {
+  HiScores[0].score = 1;
+  OpenRecords();
+  game.Hold(harness::KeyDelete);
+  game.Frame();
+  EXPECT_TRUE(Title()->deleting);
+  game.Release(harness::KeyDelete);
+  game.Frame();
+  EXPECT_TRUE(Title()->deleting);  // the release keeps the hint while the score stands
+  game.Hold(harness::KeyDelete);
+  game.Frames(240);
   EXPECT_EQ(HiScores[0].score, 0);
 }
 
