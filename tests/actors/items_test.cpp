@@ -34,6 +34,19 @@ void PutPlayer(double x, double y, bool facingLeft = false, double vy = 0) {
   PlayerHp = 1;
 }
 
+// A bare player box, w x h with its top-left at (left, top), entered into the
+// player's collision group.
+Character& PlayerBox(double left, double top, int w, int h) {
+  Character& player = *new Character(0, 0, 0);
+  player.hitX = player.hitY = 0;
+  player.hitW = w;
+  player.hitH = h;
+  player.x = left;
+  player.y = top;
+  player.CharRegist(GroupPlayer);
+  return player;
+}
+
 int Plays(int slot) {
   const std::string prefix = "play " + std::to_string(SeHandle[slot]) + " ";
   int n = 0;
@@ -185,12 +198,7 @@ TEST_F(Items, BallHitCirclesInTheCollisionPass) {
     SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
     DeleteAllTasks();
     auto& ball = *new VexoPowerBallTask(300, 100, false);
-    Character& player = *new Character(0, 0, 0);
-    player.hitX = player.hitY = 0;
-    player.hitW = player.hitH = 20;
-    player.x = c.left;
-    player.y = c.top;
-    player.CharRegist(GroupPlayer);
+    PlayerBox(c.left, c.top, 20, 20);
     RunCollisionPass();
     EXPECT_EQ(ball.hits[0].type == HitTaken, c.hit);
   }
@@ -255,13 +263,7 @@ TEST_F(Items, HazardStripBoxesInTheCollisionPass) {
     DeleteAllTasks();
     auto& strip = *new OnlyCollisionTask(1000, 320);
     EXPECT_EQ(strip.drawLayer, 0);
-    Character& player = *new Character(0, 0, 0);
-    player.hitX = player.hitY = 0;
-    player.hitW = 20;
-    player.hitH = 28;
-    player.x = c.left;
-    player.y = c.top;
-    player.CharRegist(GroupPlayer);
+    Character& player = PlayerBox(c.left, c.top, 20, 28);
     RunCollisionPass();
     EXPECT_EQ(player.hits[0].type == HitHazard, c.hit);
   }
@@ -331,13 +333,7 @@ TEST_F(Spawner, TriggerBoxInTheCollisionPass) {
     SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
     DeleteAllTasks();
     auto& s = Make();
-    Character& player = *new Character(0, 0, 0);
-    player.hitX = player.hitY = 0;
-    player.hitW = 20;
-    player.hitH = 28;
-    player.x = c.left;
-    player.y = c.top;
-    player.CharRegist(GroupPlayer);
+    PlayerBox(c.left, c.top, 20, 28);
     RunCollisionPass();
     EXPECT_EQ(s.hits[0].type == HitTaken, c.hit);
   }
