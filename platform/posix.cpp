@@ -74,6 +74,10 @@ std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::st
 void CatchHangUp() {
   g_hangUp = 0;
   if (g_hangUpCaught) return;
+  // Started under nohup (the hang-up ignored), the player asked to keep the
+  // game running when the terminal goes: it stays ignored.
+  struct sigaction now {};
+  if (::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = OnHangUp;
   sigemptyset(&action.sa_mask);

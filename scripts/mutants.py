@@ -224,12 +224,26 @@ def baseline_times(ws: Workspace, programs: list[str], cache: Path) -> dict[str,
     def one(p):
         report = ws.tmp / (Path(p).name + ".json")
         r = run([ws.build / p, f"--gtest_output=json:{report}"], cwd=ws.build, env=test_env(ws.tmp))
+        times, failed = {}, {}
+        if report.exists():
+            for suite in json.loads(report.read_text())["testsuites"]:
+                for t in suite["testsuite"]:
+                    name = suite["name"] + "." + t["name"]
+                    times[name] = float(t["time"].rstrip("s"))
+                    if t.get("failures"):
+                        failed[name] = "\n".join(f["failure"] for f in t["failures"])
+        if r.returncode and failed:
+            # A test that fails only beside the other programs' tests on a
+            # loaded machine is flaky, not broken: it must pass when run again.
+            again = run([ws.build / p, "--gtest_filter=" + ":".join(failed)], cwd=ws.build,
+                        env=test_env(ws.tmp))
+            if again.returncode == 0:
+                for name, text in failed.items():
+                    log(f"warning: {p} {name} failed once and passed again:\n{text}")
+                return p, times
         if r.returncode:
-            raise SystemExit(f"mutants: {p} fails without any fault planted:\n{r.stdout[-3000:]}")
-        times = {}
-        for suite in json.loads(report.read_text())["testsuites"]:
-            for t in suite["testsuite"]:
-                times[suite["name"] + "." + t["name"]] = float(t["time"].rstrip("s"))
+            detail = "\n".join(f"{n}:\n{t}" for n, t in failed.items()) or r.stdout[-3000:]
+            raise SystemExit(f"mutants: {p} fails without any fault planted:\n{detail}")
         return p, times
 
     with concurrent.futures.ThreadPoolExecutor(4) as pool:

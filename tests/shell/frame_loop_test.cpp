@@ -178,9 +178,25 @@ TEST(FrameLoop, ClosingTheWindowSavesAndQuits) {
 
 // A hang-up (the terminal closed) ends the game as a closed window does, in
 // the frame after it: the scene is left, the save written, the platform shut
-// down; afterwards the signal's own handling is back.
+// down; afterwards the signal's own handling is back. Started under nohup
+// (the hang-up ignored), the game plays on and leaves it ignored.
 #ifndef _WIN32  // (Windows has no hang-up signal)
-TEST(FrameLoop, HangUpLeavesThroughTheNormalQuit) {
+class HangUp : public ::testing::TestWithParam<void (*)(int)> {
+ protected:
+  // The test's own starting disposition, whatever the test runner inherited.
+  void SetUp() override { ASSERT_NE(std::signal(SIGHUP, GetParam()), SIG_ERR); }
+  void TearDown() override { std::signal(SIGHUP, saved_); }
+
+ private:
+  void (*saved_)(int) = [] {
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    return now.sa_handler;
+  }();
+};
+
+TEST_P(HangUp, LeavesThroughTheNormalQuitUnlessIgnored) {
+  const bool ignored = GetParam() == SIG_IGN;
   Game game;
   ASSERT_EQ(game.Start(), 0);
   RequestedScene = SceneNewGame;
@@ -188,16 +204,27 @@ TEST(FrameLoop, HangUpLeavesThroughTheNormalQuit) {
   UpJumps = true;  // reaches the file only through the quit's save
   testing::internal::CaptureStderr();
   ASSERT_EQ(raise(SIGHUP), 0);
-  EXPECT_FALSE(game.Frame());
+  EXPECT_EQ(game.Frame(), ignored);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "quenda-vox: the terminal hung up (SIGHUP); saving and quitting\n");
+            ignored ? "" : "quenda-vox: the terminal hung up (SIGHUP); saving and quitting\n");
+  if (ignored) {
+    game.Frames(3);
+    EXPECT_TRUE(game.Running());
+    game.CloseWindow();
+    EXPECT_FALSE(game.Frame());
+  }
   const std::vector<uint8_t> save = game.ReadSaveFile();
   ASSERT_EQ(save.size(), 96u);
   EXPECT_EQ(save[SaveData::upJumps], 1);
   struct sigaction now {};
   sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameLoop, HangUp, ::testing::Values(SIG_DFL, SIG_IGN),
+                         [](const auto& info) {
+                           return std::string(info.param == SIG_IGN ? "Ignored" : "Default");
+                         });
 #endif
 
 TEST(FrameLoop, TitleSceneResetsTheGame) {

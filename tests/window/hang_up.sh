@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A terminal that goes away sends the game SIGHUP: the game leaves through its
 # normal quit, as if its window had been closed, in the middle of a stage:
-# one line on stderr, the save file written, exit code 0.
+# one line on stderr, the save file written, exit code 0. (The game starts with
+# the hang-up's default handling, as from a terminal, even when the tests run
+# under nohup, which the game would honour.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2
@@ -10,7 +12,7 @@ export EXE=$exe GAMEDIR=$WORK
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
-  "$EXE" 2>err.txt & pid=$!
+  env --default-signal=HUP "$EXE" 2>err.txt & pid=$!
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
   sleep 1
   xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
