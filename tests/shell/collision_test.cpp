@@ -345,6 +345,7 @@ TEST(Angle, SnapAngle16) {
       {2 * kPi, 0},
       {-2.0, -5 * kPi / 8},
       {kPi / 16, kPi / 8},  // half way: the upper direction
+      {7.0, kPi / 4},       // more than a turn: 7 - 2 pi is nearest pi/4
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle);
