@@ -18,6 +18,14 @@ class Shape : public Character {
   Shape() : Character(0, 0, 0) {}
 };
 
+// A player whose first own field sits right behind its 12 hit records, so a
+// 13th record written would land in it.
+class GuardedPlayer : public Character {
+ public:
+  GuardedPlayer() : Character(0, 0, 0) {}
+  int32_t guard = 0;
+};
+
 // The player's box: x 100 + 4 .. 124, y 100 + 6 .. 136.
 constexpr double kLeft = 104, kTop = 106, kRight = 124, kBottom = 136;
 
@@ -48,8 +56,8 @@ class CollisionTest : public ::testing::Test {
     c->CharRegist(group);
     return c;
   }
-  static Character* Player() {
-    Character* p = new Shape;
+  static GuardedPlayer* Player() {
+    auto* p = new GuardedPlayer;
     p->x = 100;
     p->y = 100;
     p->hitX = 4;
@@ -127,6 +135,9 @@ TEST_F(CollisionTest, CircleAgainstBox) {
       {"bottom-right corner inside", kRight + 6, kBottom + 7.9, 10, true},
       {"bottom-right corner outside the round", kRight + 8, kBottom + 8, 10, false},
       {"radius 0 on the edge line", kLeft, midY, 0, false},
+      {"radius 0 on the right edge line", kRight, midY, 0, false},
+      {"radius 0 on the top edge line", midX, kTop, 0, false},
+      {"radius 0 on the bottom edge line", midX, kBottom, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,12 +188,14 @@ TEST_F(CollisionTest, AtMostTwelveContactsAFrame) {
   const struct { int enemies, hazards; } cases[] = {{14, 0}, {11, 2}, {12, 3}, {0, 13}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.enemies << " enemies, " << c.hazards << " hazards");
-    Character* player = Player();
+    GuardedPlayer* player = Player();
+    ASSERT_EQ(static_cast<void*>(&player->guard), static_cast<void*>(player->hits + kHitRecords));
     for (int i = 0; i < c.enemies; ++i) Box(GroupEnemy, kLeft + i, kTop, 5, 5);
     for (int i = 0; i < c.hazards; ++i) Box(GroupHazard, kLeft, kTop + i, 5, 5);
     RunCollisionPass();
     for (int i = 0; i < kHitRecords; ++i)
       EXPECT_EQ(player->hits[i].type, i < c.enemies ? HitEnemy : HitHazard) << "record " << i;
+    EXPECT_EQ(player->guard, 0) << "nothing is written past the 12th record";
     // The pass writes only the player's records.
     for (int g : {GroupEnemy, GroupHazard})
       for (int i = 0; i < TaskCount[g]; ++i) EXPECT_EQ(Contacts(*TaskList[g][i]), 0);
@@ -332,6 +345,7 @@ TEST(Angle, SnapAngle16) {
       {2 * kPi, 0},
       {-2.0, -5 * kPi / 8},
       {kPi / 16, kPi / 8},  // half way: the upper direction
+      {7.0, kPi / 4},       // more than a turn: 7 - 2 pi is nearest pi/4
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle);

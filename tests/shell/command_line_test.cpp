@@ -204,4 +204,11 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
 }
 #endif
 
+TEST(CommandLine, ALineToPlayGivesNoExitCodeAndHandsOnItsOptions) {
+  const char* const argv[] = {"quenda-vox", "--window-scale", "3"};
+  LaunchOptions launch;
+  EXPECT_EQ(HandleCommandLine(3, argv, &launch), -1);  // below 0: the game runs
+  EXPECT_EQ(launch.screenMode, 3);
+}
+
 }  // namespace

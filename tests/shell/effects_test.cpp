@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
@@ -199,10 +199,14 @@ TEST_F(EffectsTest, PopStrTextIsCutToThirtyOneCharacters) {
   } cases[] = {{31, 31}, {40, 31}, {32, 31}, {5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE("length " + std::to_string(c.length));
-    const std::u16string text = digits.substr(0, c.length);
-    auto* pop = new PopStrTask(256, 140, text.c_str(), 9, -2.0);
+    // The terminator stands inside the digits: what follows it is not text.
+    std::u16string source = digits;
+    if (c.length < source.size()) source[c.length] = u'\0';
+    auto* pop = new PopStrTask(256, 140, source.c_str(), 9, -2.0);
     const std::u16string kept = digits.substr(0, c.kept);
-    EXPECT_EQ(std::u16string(pop->text), kept);
+    std::u16string whole = kept;
+    whole.resize(PopStrTask::kTextCapacity, u'\0');
+    EXPECT_EQ(std::u16string(pop->text, PopStrTask::kTextCapacity), whole);
     ClearDrawLayers();
     pop->EnterDrawList();
     Background();

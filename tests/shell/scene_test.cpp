@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/map_info.h"
+#include "map/map_query.h"
 #include "platform/probe.h"
 #include "screens/title.h"
 #include "shell/shell_state.h"
@@ -14,8 +15,9 @@
 namespace {
 
 std::vector<int> Chunks(int request, int stage, int mode) {
-  int out[5];
+  int out[10] = {-7, -7, -7, -7, -7, -7, -7, -7, -7, -7};
   ChooseChunks(request, stage, mode, out);
+  for (int k = 5; k < 10; ++k) EXPECT_EQ(out[k], -7) << "written past the five chunks";
   return std::vector<int>(out, out + 5);
 }
 
@@ -49,6 +51,7 @@ TEST(SceneChunks, RandomModeCountsAndRedraws) {
   } cases[] = {
       {SceneNewGame, 1, {3, 30, 0, 0, 0}},   {SceneNextStage, 2, {3, 6, 30, 0, 0}},
       {SceneNextStage, 3, {3, 6, 3, 30, 0}}, {SceneNextStage, 4, {3, 6, 3, 2, 30}},
+      {SceneNextStage, 5, {3, 6, 3, 2, 30}}, {SceneNextStage, 7, {3, 6, 3, 2, 30}},
       {SceneNextStage, 9, {3, 6, 3, 2, 30}},
   };
   for (const Case& c : cases) EXPECT_EQ(Chunks(c.request, c.stage, 1), c.chunks) << c.stage;
@@ -64,6 +67,8 @@ TEST(SceneChange, NextStageKeepsTheGameNewGameResetsIt) {
   EXPECT_EQ(LiveMap().segments[1], 3);
   EXPECT_EQ(LiveMap().segments[2], 30);
   EXPECT_TRUE(FreezeFlag);  // until the ready prompt's GO
+  EXPECT_FALSE(Pausable);
+  EXPECT_FALSE(TimerRunning);
 
   Score = 123450;
   Lives = 4;
@@ -73,8 +78,21 @@ TEST(SceneChange, NextStageKeepsTheGameNewGameResetsIt) {
   NewRecordFlag = true;
   ExtraLifeCount = 2;
   Stage = 2;
+  // What every scene starts without, whatever the stage before left.
+  PowerMode = true;
+  MissPending = true;
+  PauseResumeRequest = true;
+  TimerRunning = false;
+  Paused = true;  // left through the pause menu
   RequestedScene = SceneNextStage;
   game.Frame();
+  EXPECT_FALSE(PowerMode);
+  EXPECT_FALSE(MissPending);
+  EXPECT_FALSE(PauseResumeRequest);
+  EXPECT_TRUE(TimerRunning);
+  EXPECT_FALSE(Paused);
+  EXPECT_EQ(MapPixelWidth, LiveMap().widthTiles * 16);
+  EXPECT_EQ(MapPixelHeight, LiveMap().heightTiles * 16);
   EXPECT_EQ(Score, 123450);
   EXPECT_EQ(Lives, 4);
   EXPECT_EQ(TimeLeft, 5000);

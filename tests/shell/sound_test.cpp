@@ -395,6 +395,20 @@ TEST_F(SoundSe, VolumeZeroStartsNothing) {
   EXPECT_TRUE(Playing(SeHandle[SeJump]));
 }
 
+TEST_F(SoundSe, EffectPlayedAgainStartsFromTheTopBesideTheOneStillSounding) {
+  StartUp();
+  const int32_t dots = SeHandle[SeDots];  // two buffers
+  PlaySe(SeDots);
+  Frames(2);
+  PlaySe(SeDots);
+  EXPECT_EQ(CountLog("play " + std::to_string(dots) + " once start"), 2);
+  std::vector<int64_t> positions;
+  for (const inspect::VoiceInfo& v : inspect::GetSoundInfo(dots).voices)
+    if (v.playing) positions.push_back(v.position);
+  std::sort(positions.begin(), positions.end());  // the kit's buffer order is not the point
+  EXPECT_EQ(positions, (std::vector<int64_t>{0, 2 * 735}));
+}
+
 TEST_F(SoundSe, SlotVolumeZeroMutesUntilReapplied) {
   StartUp();
   SetSeVolume(6);

@@ -172,19 +172,28 @@ TEST_F(TaskScenario, The420thTaskPutsTheErrorIntoTheCaption) {
 TEST_F(TaskScenario, DrawnTasksAppearOnScreenInLayerOrder) {
   // Two boxes at one place: layer 3 is drawn after (in front of) layer 9.
   struct Box : Character {
-    Box(int layer, uint32_t c) : Character(-1, 0, 0), colour(c) {
+    Box(int layer, uint32_t c, int left = 10, int group = 6) : Character(-1, left, 0), colour(c) {
       drawLayer = layer;
-      CharRegist(6);
+      CharRegist(group);
     }
     void Update() override { EnterDrawList(); }
-    void Draw() override { DrawRectangle(10, 10, 20, 20, colour, true); }
+    void Draw() override {
+      const int left = static_cast<int>(x);
+      DrawRectangle(left, 10, left + 10, 20, colour, true);
+    }
     uint32_t colour;
   };
   new Box(3, MakeColour(255, 0, 0));
   new Box(9, MakeColour(0, 0, 255));
   new Box(0, MakeColour(0, 255, 255));  // layer 0 is never drawn
+  // The first and the last drawn layer, each alone in its place.
+  new Box(28, MakeColour(0, 255, 0), 40);
+  new Box(1, MakeColour(255, 255, 255), 70,
+          10);  // updated last: nothing else enters layer 1 after it
   game.Frame();
   EXPECT_EQ(game.ScreenPixel(15, 15), MakeColour(255, 0, 0));
+  EXPECT_EQ(game.ScreenPixel(45, 15), MakeColour(0, 255, 0));
+  EXPECT_EQ(game.ScreenPixel(75, 15), MakeColour(255, 255, 255));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/sheets.h"
 #include "tests/support/harness.h"
 
@@ -270,6 +270,10 @@ TEST_F(TextTest, PaddedNumbers) {
       {-5, 2, '0', "00"},
       {0, 1, ' ', "0"},
       {12345678, 8, ' ', "12345678"},
+      // A digit equal to the power of its position: the 1 of 100 is a digit.
+      {100, 3, ' ', "100"},
+      {1000, 8, '0', "00001000"},
+      {10, 2, ' ', "10"},
       {2147483647, 12, '-', "--2147483647"},
       // Wider than the positions: held at the largest number that fits.
       {1234, 2, ' ', "99"},
