@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ class Probe : public Character {
   void Draw() override {}
   std::string name;
   void (*hook)(Probe&) = nullptr;
+};
+
+// A probe that logs its end as "~<name>".
+class Ending : public Probe {
+ public:
+  using Probe::Probe;
+  ~Ending() override { Log().push_back("~" + name); }
 };
 
 class TaskScenario : public ::testing::Test {
@@ -167,6 +175,22 @@ TEST_F(TaskScenario, The420thTaskPutsTheErrorIntoTheCaption) {
   EXPECT_EQ(TaskCount[7], 420);
   game.Frame();
   EXPECT_EQ(TaskCount[7], 420);
+}
+
+// A scene change ends every task of every group, each exactly once, so what
+// the old scene made (and what its tasks hold) does not outlive it.
+TEST_F(TaskScenario, ASceneChangeEndsEveryTaskOnce) {
+  new Ending("first", 0);
+  new Ending("middle", 7);
+  new Ending("also", 7);
+  new Ending("last", kTaskGroups - 1);
+  RequestedScene = SceneTitle;
+  game.Frame();
+  std::vector<std::string> ends;
+  for (const std::string& line : Log())
+    if (line[0] == '~') ends.push_back(line);
+  std::sort(ends.begin(), ends.end());  // which goes first is no concern here
+  EXPECT_EQ(ends, (std::vector<std::string>{"~also", "~first", "~last", "~middle"}));
 }
 
 TEST_F(TaskScenario, DrawnTasksAppearOnScreenInLayerOrder) {
