@@ -6,18 +6,23 @@
 # under nohup, which the game would honour.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-exe=$1 data=$2
+exe=$1 data=$2 xpixel=$4
 setup_game "$exe" "$data"
-export EXE=$exe GAMEDIR=$WORK
+export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
   env --default-signal=HUP "$EXE" 2>err.txt & pid=$!
   id=$(wait_window QUENDA-VOX) || fail "no window appeared"
-  sleep 1
+  wait_for 30 title_shown || fail "no title"
+  sleep 1                       # the menu takes input once it has faded in
   xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-  press z                       # START GAME
-  sleep 3                       # into the stage
+  # START GAME; the scene change into the stage writes the save. A slow
+  # machine (the sanitizer build) may miss a press while the menu fades in.
+  for _ in 1 2 3; do
+    press z
+    wait_for 10 test -e Data_b/savedata.sav && break
+  done
   [ -e Data_b/savedata.sav ] || fail "no save file after the scene change"
   rm Data_b/savedata.sav        # the one the hang-up writes is looked for
   kill -HUP $pid
