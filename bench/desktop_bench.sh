@@ -14,6 +14,6 @@ rm -f "$work/Data_b/savedata.sav"
 mkdir -p "$work/run" && chmod 700 "$work/run"
 cd "$work"
 XDG_RUNTIME_DIR="$work/run" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-noreset -screen 0 1280x800x24" \
   "$build/bench/quenda-desktop-bench" "$build/bench/libquenda-first-present.so" "$runs" "$seconds" \
   "$build/quenda-vox" "$build/bench/quenda-sdl-floor"

@@ -61,7 +61,7 @@ cc -O2 -o "$tools/x-pixel" tests/window/x_pixel.c -lX11
 chmod 755 "$work" "$tools"
 chmod 644 "$tools/lib.sh"
 chmod 755 "$tools/user_run.sh" "$tools/x-pixel"
-runuser -l "$user" -c "timeout 180 xvfb-run -a -s '-screen 0 1920x1200x24' bash '$tools/user_run.sh' '$tools'" ||
+runuser -l "$user" -c "timeout 180 xvfb-run -a -s '-noreset -screen 0 1920x1200x24' bash '$tools/user_run.sh' '$tools'" ||
   fail "the user-level run failed"
 home=$(getent passwd "$user" | cut -d: -f6)
 echo "ci-package: the save: $(ls -l "$home/.local/share/quenda-vox/savedata.sav")"

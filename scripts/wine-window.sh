@@ -29,7 +29,7 @@ export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all SHOT=$build/wine-title.png G
 export WINE=/usr/lib/wine/wine64 LIB=$PWD/tests/window/lib.sh
 # Wine's own complaints (no sound card here) go to a log, shown on failure.
 log=$build/wine-window.log
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "$LIB"
   cd "$GAMEDIR"
   "$WINE" quenda-vox.exe & pid=$!

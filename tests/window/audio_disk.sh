@@ -17,7 +17,7 @@ probe=${QUENDA_AUDIO_PROBE:-$(dirname "$wmclose")/quenda-audio-probe}
 setup_game "$exe" "$data"
 export EXE=$exe XPIXEL=$xpixel WMCLOSE=$wmclose GAMEDIR=$WORK PROBE=$probe
 export SDL_AUDIODRIVER=disk
-timeout 100 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+timeout 100 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
   export SDL_DISKAUDIOFILE="$GAMEDIR/title.raw"

@@ -245,19 +245,26 @@ int Music(const char* raw, const char* ogg, int volume) {
   size_t onset = 0;
   while (onset < a.Frames() && a.Level(onset) == 0.0f) ++onset;
   if (onset == a.Frames()) return Fail("the file is silent: no music was heard");
-  const size_t heard = a.Frames() - onset;
+  // The game stops its music as the window closes; the device may run on for
+  // a few silent blocks before it is closed in turn. That tail is left out,
+  // but a long one means the music stopped while the title still ran.
+  size_t end = a.Frames();
+  while (end > onset && a.Level(end - 1) == 0.0f) --end;
+  const size_t heard = end - onset;
   std::printf(
       "[audio title] %zu frames (%.2f s) written; the music starts at %.2f s and sounds "
-      "for %.2f s\n",
-      a.Frames(), a.Frames() / double(kRate), onset / double(kRate), heard / double(kRate));
+      "for %.2f s, then %.3f s of silence\n",
+      a.Frames(), a.Frames() / double(kRate), onset / double(kRate), heard / double(kRate),
+      (a.Frames() - end) / double(kRate));
   if (heard < size_t{2} * kRate) return Fail("less than 2 s of music");
+  if (a.Frames() - end > kRate) return Fail("the music stopped a second or more before the end");
   // Not silent at any time from the start of the music: every 0.1 s window
   // has sound in it.
   size_t silentWindows = 0, windows = 0;
-  for (size_t w = onset; w + kRate / 10 <= a.Frames(); w += kRate / 10, ++windows)
+  for (size_t w = onset; w + kRate / 10 <= end; w += kRate / 10, ++windows)
     if (Rms(a, w, w + kRate / 10) < 1e-4) ++silentWindows;
   size_t nonZero = 0;
-  for (size_t i = onset; i < a.Frames(); ++i) nonZero += a.Level(i) != 0.0f;
+  for (size_t i = onset; i < end; ++i) nonZero += a.Level(i) != 0.0f;
   std::printf("[audio title] %zu of %zu windows of 0.1 s silent; %.1f%% of the samples non-zero\n",
               silentWindows, windows, 100.0 * nonZero / heard);
   if (silentWindows > 0) return Fail("the music falls silent while the title runs");

@@ -10,7 +10,7 @@ setup_game "$exe" "$data"
 cd "$WORK" || fail "no work folder"
 # An X server of our own, so that it can be ended under the game.
 exec 3> >(cat > display.txt)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
 exec 3>&-
 wait_for 20 test -s display.txt || { kill $xpid; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n 1 display.txt)"

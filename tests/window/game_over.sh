@@ -8,7 +8,7 @@ source "$here/lib.sh"
 exe=$1 data=$2 wmclose=$3 xpixel=$4
 setup_game "$exe" "$data"
 export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
   "$EXE" & pid=$!

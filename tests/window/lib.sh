@@ -1,6 +1,10 @@
 # Helpers for the real-window tests: run the game in a private copy of the
 # data folder under Xvfb and find its window.
 set -u
+# Every X server these tests start runs with -noreset. By default Xvfb resets
+# itself when its last client leaves, and drops any client that connects
+# during the reset: the game, started while xdotool polls for its window,
+# then fails with "cannot open the display".
 
 # setup_game <exe> <data dir>: makes $WORK with Data_b and a runtime dir.
 setup_game() {
@@ -139,7 +143,7 @@ run_pad_driver() {
   [ -x "$driver" ] || fail "no pad driver at $driver"
   setup_game "$exe" "$data"
   cd "$WORK" || fail "no work folder"
-  timeout 90 xvfb-run -a -s "-screen 0 1280x800x24" "$driver" "$mode"; rc=$?
+  timeout 90 xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$driver" "$mode"; rc=$?
   [ "$rc" = 0 ] || fail "the pad driver exited with $rc"
   echo "$mode test passed"
 }

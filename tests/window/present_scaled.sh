@@ -10,6 +10,6 @@ probe=${QUENDA_PRESENT_PROBE:-$(dirname "$wmclose")/quenda-present-probe}
 [ -x "$probe" ] || fail "no present probe at $probe"
 setup_game "$exe" "$data"
 cd "$WORK" || fail "no work folder"
-timeout 90 xvfb-run -a -s "-screen 0 1920x1200x24" "$probe"; rc=$?
+timeout 90 xvfb-run -a -s "-noreset -screen 0 1920x1200x24" "$probe"; rc=$?
 [ "$rc" = 0 ] || fail "the present probe exited with $rc"
 echo "present test passed"

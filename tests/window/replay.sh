@@ -14,7 +14,7 @@ verified=$("$exe" --verify "$golden") || fail "--verify failed: $verified"
 expected=$(echo "$verified" | grep '^score ')
 [ -n "$expected" ] || fail "--verify printed no score: $verified"
 export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK GOLDEN=$golden
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
   "$EXE" --replay "$GOLDEN" > replay.out & pid=$!
