@@ -25,7 +25,7 @@
 #include "shell/task.h"
 #include "tests/actors/hand_fixture.h"
 #include "tests/actors/player_fixture.h"
-#include "tests/actors/sheet_cell.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -702,12 +702,12 @@ TEST_F(ChaserDrawn, AtItsScreenPointSolidOrFaint) {
   PlacePlayer(kViewX + 400, kViewY + 100);  // to the right: not mirrored
   VexoChaserGhostTask* riding = Riding();
   ASSERT_FALSE(riding->flip);
-  sheet_cell::FillGround();
+  drawn_cell::ClearBackBuffer();
   riding->Draw();
-  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 176, 76, 384, 0, 48, 48), 0);
+  EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 176, 76, 384, 0, 48, 48), 0);
   // The frame around it is ground.
-  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 175, 75, -1, 0, 50, 1), 0);
-  EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 175, 124, -1, 0, 50, 1), 0);
+  EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 175, 75, -1, 0, 50, 1), 0);
+  EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 175, 124, -1, 0, 50, 1), 0);
   DeleteAllTasks();
   TrainLength = 0;
 
@@ -723,18 +723,18 @@ TEST_F(ChaserDrawn, AtItsScreenPointSolidOrFaint) {
   std::string faint;
   for (int f = 0; f < 6; ++f) {
     joining->Update();
-    sheet_cell::FillGround();
+    drawn_cell::ClearBackBuffer();
     joining->Draw();
     const std::vector<uint32_t> drawn = screen();
     // The same cell drawn by hand at alpha 60, and solid.
     const int cx = static_cast<int>(joining->x) - kViewX,
               cy = static_cast<int>(joining->y) - kViewY;
-    sheet_cell::FillGround();
+    drawn_cell::ClearBackBuffer();
     SetBlend(BlendAlpha, 60);
     DrawPartRotated(cx, cy, 336, 48, 48, 48, 1.0, 0.0, CommonSheet, true, joining->flip, false);
     SetBlend(BlendNone, 0);
     const bool atSixty = screen() == drawn;
-    sheet_cell::FillGround();
+    drawn_cell::ClearBackBuffer();
     DrawPartRotated(cx, cy, 336, 48, 48, 48, 1.0, 0.0, CommonSheet, true, joining->flip, false);
     const bool solid = screen() == drawn;
     faint += atSixty ? "f" : solid ? "s" : "?";

@@ -17,7 +17,7 @@
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
-#include "tests/actors/sheet_cell.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -359,11 +359,11 @@ TEST_F(Rows, DrawnItemsShowTheirCellsAndBlink) {
     SCOPED_TRACE(frame);
     if (frame > 0) row.Update();      // the player is far away: nothing eaten
     EXPECT_EQ(row.drawn, frame > 0);  // entered into its draw layer by its update
-    sheet_cell::FillGround();
+    drawn_cell::ClearBackBuffer();
     row.Draw();
     const auto at = [&](int slot, int sx, int sy, int size) {
       const int w = size == 24 ? 24 : 16, h = size == 24 ? 24 : 32;
-      return sheet_cell::CellMismatches(CommonSheet, 100 + 32 * slot - 30 - w / 2, 150 - 20 - h / 2,
+      return drawn_cell::CellMismatches(CommonSheet, 100 + 32 * slot - 30 - w / 2, 150 - 20 - h / 2,
                                         sx, sy, w, h);
     };
     EXPECT_EQ(at(0, 48, 432, 32), 0);  // fruit 3

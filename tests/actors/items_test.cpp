@@ -19,7 +19,7 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "tests/actors/player_fixture.h"
-#include "tests/actors/sheet_cell.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -214,23 +214,23 @@ TEST_F(Items, BallsDrawTheirBlinkingCellsCentredOnThemselves) {
     SCOPED_TRACE(f);
     power.Update();
     oneUp.Update();
-    sheet_cell::FillGround();
+    drawn_cell::ClearBackBuffer();
     power.Draw();
     oneUp.Draw();
     // The power ball 64 x 32 around (200, 70), the 1UP ball 24 x 24 around (300, 170).
-    const bool power1 = sheet_cell::CellMismatches(CommonSheet, 168, 54, 288, 448, 64, 32) == 0;
-    const bool power2 = sheet_cell::CellMismatches(CommonSheet, 168, 54, 288, 480, 64, 32) == 0;
-    const bool oneUp1 = sheet_cell::CellMismatches(CommonSheet, 288, 158, 240, 488, 24, 24) == 0;
-    const bool oneUp2 = sheet_cell::CellMismatches(CommonSheet, 288, 158, 264, 488, 24, 24) == 0;
+    const bool power1 = drawn_cell::CellMismatches(CommonSheet, 168, 54, 288, 448, 64, 32) == 0;
+    const bool power2 = drawn_cell::CellMismatches(CommonSheet, 168, 54, 288, 480, 64, 32) == 0;
+    const bool oneUp1 = drawn_cell::CellMismatches(CommonSheet, 288, 158, 240, 488, 24, 24) == 0;
+    const bool oneUp2 = drawn_cell::CellMismatches(CommonSheet, 288, 158, 264, 488, 24, 24) == 0;
     // Nothing around them: a frame of ground one pixel wide.
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 167, 53, -1, 0, 66, 1), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 167, 86, -1, 0, 66, 1), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 167, 53, -1, 0, 1, 34), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 232, 53, -1, 0, 1, 34), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 287, 157, -1, 0, 26, 1), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 287, 182, -1, 0, 26, 1), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 287, 157, -1, 0, 1, 26), 0);
-    EXPECT_EQ(sheet_cell::CellMismatches(CommonSheet, 312, 157, -1, 0, 1, 26), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 167, 53, -1, 0, 66, 1), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 167, 86, -1, 0, 66, 1), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 167, 53, -1, 0, 1, 34), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 232, 53, -1, 0, 1, 34), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 287, 157, -1, 0, 26, 1), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 287, 182, -1, 0, 26, 1), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 287, 157, -1, 0, 1, 26), 0);
+    EXPECT_EQ(drawn_cell::CellMismatches(CommonSheet, 312, 157, -1, 0, 1, 26), 0);
     seen += power1 && !power2 ? "a" : power2 && !power1 ? "b" : "?";
     seen += oneUp1 && !oneUp2 ? "a " : oneUp2 && !oneUp1 ? "b " : "? ";
   }
