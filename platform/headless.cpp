@@ -161,6 +161,7 @@ void WindowSize(int* w, int* h, bool* windowed) {
   if (h) *h = c.height;
   if (windowed) *windowed = c.windowed;
 }
+bool ScalesNearest() { return plat::ScalesNearest(State().config); }
 std::vector<float> TakeCapturedAudio() {
   std::vector<float> out;
   out.swap(State().capture);

@@ -108,6 +108,10 @@ struct WindowConfig {
   bool nearestFullScreen = false;
 };
 
+// Whether the window's picture is scaled without smoothing: always in a
+// window, and in full screen when the game asks for it.
+inline bool ScalesNearest(const WindowConfig& c) { return c.windowed || c.nearestFullScreen; }
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -52,6 +52,8 @@ int64_t PresentCount();
 const plat::Surface& LastPresented();
 std::string WindowCaption();
 void WindowSize(int* w, int* h, bool* windowed);
+// Whether the window's picture would be scaled without smoothing.
+bool ScalesNearest();
 
 // ---- renderer (render.cpp) ----
 const plat::Surface* GraphPixels(int32_t handle);  // null if invalid

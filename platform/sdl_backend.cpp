@@ -327,9 +327,8 @@ class SdlBackend final : public Backend {
     if (!texture_) return false;
     texW_ = w;
     texH_ = h;
-    SDL_SetTextureScaleMode(texture_, config_.nearestFullScreen || config_.windowed
-                                          ? SDL_ScaleModeNearest
-                                          : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture_,
+                            ScalesNearest(config_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return true;
   }
 

@@ -67,6 +67,7 @@ TEST(ExactMath, HypotenuseIsCorrectlyRounded) {
       {3.0, 4.0, 5.0},
       {-5.0, 12.0, 13.0},
       {0.0, -7.5, 7.5},
+      {1.0, 1.0, 0x1.6a09e667f3bcdp+0},  // a unit side is no zero side
       // Squares beyond the range of doubles, and below it.
       {0x1.7e43c8800759cp+996, 0x1.7e43c8800759cp+996, 0x1.0e4d50f99b211p+997},
       {0x1.01297d23ab683p-995, 0x1.56e1fc2f8f359p-995, 0x1.ac9a7b3b7302fp-995},

@@ -136,7 +136,10 @@ TEST(FrameLoop, HiScoreTakenOverOnlyWhenStrictlyGreaterInTheCurrentMode) {
     ASSERT_EQ(game.Start(), 0);
     HiScores[0].score = c.normalBefore;
     HiScores[1].score = c.randomBefore;
-    std::strcpy(HiScores[c.mode].version, "xx");
+    // A longer version text than the game's: none of it may stay behind.
+    char* version = HiScores[c.mode].version;
+    std::memset(version, 'x', sizeof HiScores[c.mode].version - 1);
+    version[sizeof HiScores[c.mode].version - 1] = 0;
     RandomMode = c.mode;
     Score = c.score;
     game.Frame();
@@ -144,8 +147,35 @@ TEST(FrameLoop, HiScoreTakenOverOnlyWhenStrictlyGreaterInTheCurrentMode) {
     EXPECT_EQ(HiScores[1].score, c.randomAfter);
     EXPECT_EQ(NewRecordFlag, c.newRecord);
     if (c.newRecord) {
-      EXPECT_STREQ(HiScores[c.mode].version, "  1.00");
+      const char want[16] = "  1.00";  // the rest of the field zero, as it is saved
+      EXPECT_EQ(std::memcmp(HiScores[c.mode].version, want, sizeof want), 0);
     }
+  }
+}
+
+// Every frame the window shows the game's 512 x 288 picture enlarged by the
+// window scale, each pixel a square of scale x scale, from the top-left corner.
+TEST(FrameLoop, TheWindowShowsThePictureAtItsScale) {
+  for (const int scale : {1, 2, 3}) {
+    SCOPED_TRACE(scale);
+    Game game;
+    LaunchOptions launch;
+    launch.screenMode = scale;
+    ASSERT_EQ(game.Start(launch), 0);
+    game.Frames(90);  // the title, drawn
+    const plat::Surface& shown = inspect::LastPresented();
+    const plat::Surface& picture = game.Screen();
+    ASSERT_EQ(shown.w, 512 * scale);
+    ASSERT_EQ(shown.h, 288 * scale);
+    int wrong = 0, lit = 0;
+    for (int y = 0; y < shown.h; ++y)
+      for (int x = 0; x < shown.w; ++x) {
+        const uint32_t want = picture.Row(y / scale)[x / scale];
+        wrong += (shown.Row(y)[x] & 0xFFFFFF) != (want & 0xFFFFFF);
+        lit += (want & 0xFFFFFF) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lit, 512 * 288 * scale * scale / 20);  // the title is there to see
   }
 }
 

@@ -60,6 +60,7 @@ TEST(ScreenOverride, TheRunUsesTheCommandLinesModeAndTheSaveKeepsItsOwn) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     EXPECT_EQ(windowed, !c.fullScreen);
+    EXPECT_TRUE(inspect::ScalesNearest());  // sharp pixels, in full screen too
     // A save at the end of a frame, then one at the quit.
     SaveRequest = true;
     game.Frame();
@@ -82,6 +83,7 @@ TEST(ScreenOverride, AModeThePlayerAppliesIsSaved) {
     launch.screenMode = 3;
     ASSERT_EQ(game.Start(launch), 0);
     ApplyScreenChoice(choice);
+    EXPECT_TRUE(inspect::ScalesNearest());
     game.CloseWindow();
     game.Frames(2);
     EXPECT_EQ(SavedScale(game), choice);
