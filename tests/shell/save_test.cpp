@@ -499,6 +499,10 @@ TEST(SaveScenario, WrittenAtTheEndOfAFrameThatAsksForIt) {
   ASSERT_EQ(file.size(), 96u);
   EXPECT_EQ(Int32At(file, SaveData::achievements + 4 * 5), AchievementSeen);
   EXPECT_EQ(Int32At(file, SaveData::normalHiScore), 5000);
+  // Both records carry the game's version, the rest of the field zero.
+  const Bytes version = {' ', ' ', '1', '.', '0', '0', 0, 0};
+  for (const int at : {SaveData::normalVersion, SaveData::randomVersion})
+    EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 8), version) << at;
   EXPECT_FALSE(fs::exists(game.DataDir() + "/" + kSaveTempFileName));
 }
 
