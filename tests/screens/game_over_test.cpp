@@ -128,6 +128,8 @@ TEST_F(GameOverScreen, TitleIsAskedForOnce32UpdatesAfterThePress) {
     }
     if (n == 16) {
       game.SaveScreen("game_over_leaving");
+      // The window shows the picture as drawn: only the text and the panel fade.
+      EXPECT_EQ(game.WindowPixelsUnlikeTheScreen(), 0);
       // The prompt is gone and the panel fades out with the text (alpha 127):
       // its grey leading zeros show it plainly.
       DrawAlone(*screen);

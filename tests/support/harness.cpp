@@ -160,6 +160,18 @@ uint32_t Game::ScreenPixel(int x, int y) const {
   return s.Row(y)[x];
 }
 
+int Game::WindowPixelsUnlikeTheScreen() const {
+  const plat::Surface& shown = inspect::LastPresented();
+  const plat::Surface& picture = Screen();
+  const int scale = WindowScale;
+  if (shown.w != picture.w * scale || shown.h != picture.h * scale) return shown.w * shown.h;
+  int wrong = 0;
+  for (int y = 0; y < shown.h; ++y)
+    for (int x = 0; x < shown.w; ++x)
+      wrong += (shown.Row(y)[x] & 0xFFFFFF) != (picture.Row(y / scale)[x / scale] & 0xFFFFFF);
+  return wrong;
+}
+
 std::string Game::SaveScreen(const std::string& name) const {
   const std::string path = OutputDir() + "/" + name + ".png";
   inspect::SavePng(path, Screen());

@@ -90,6 +90,10 @@ class Game {
   // The 512 x 288 logical screen as the last frame drew it.
   const plat::Surface& Screen() const;
   uint32_t ScreenPixel(int x, int y) const;
+  // Pixels of the window's last frame unlike the logical screen enlarged by
+  // the window scale (each pixel a square from the top-left corner); the
+  // window's whole size when it is not the screen's times the scale.
+  int WindowPixelsUnlikeTheScreen() const;
   // Writes the screen as PNG into the test output folder
   // (QUENDA_TEST_OUTPUT or /tmp/quenda-test-output); returns the path.
   std::string SaveScreen(const std::string& name) const;
