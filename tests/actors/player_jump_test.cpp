@@ -340,6 +340,49 @@ TEST_P(PlayerJump, StandsOnAPillarUnderTheMiddleOfTheBox) {
   }
 }
 
+// Standing on a platform, as on the ground: it never walks off it.
+TEST_P(PlayerJump, StandsOnAPlatformFrameAfterFrame) {
+  PlayerWorld w(GetParam(), [](Terrain&) {});
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  const int top = 200 + w.OffY();
+  AddSolidRect(w.OffX() + 60, top, w.OffX() + 200, top + 24);
+  w.Place(100, 200 - 48);
+  p.onGround = true;
+  p.holdEnded = true;
+  for (int f = 0; f < 10; ++f) {
+    w.Frame();
+    ASSERT_TRUE(p.onGround) << "frame " << f;
+    ASSERT_EQ(w.LocalY(), 152.0) << "frame " << f;
+  }
+}
+
+// The map may carry the player 14 pixels beyond its own motion in a frame;
+// further than that, the player is squeezed.
+TEST_P(PlayerJump, APushOfFourteenPixelsCarriesAndFifteenSqueezes) {
+  for (const int push : {14, 15}) {
+    SCOPED_TRACE(push);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frame();
+    // A wall touching the box's left side, sweeping right by `push`.
+    const int boxLeft = 100 + 10 + w.OffX(), boxTop = static_cast<int>(kStandY) + 8 + w.OffY();
+    const int k = AddSolidRect(boxLeft - 20, boxTop, boxLeft, boxTop + 38);
+    SolidRects[k].left += push;
+    SolidRects[k].right += push;
+    SolidRects[k].vx = push;
+    w.Frame();
+    SolidRects[k].state = 0;
+    if (push == 14) {
+      EXPECT_EQ(p.state, PhaseRun);
+      EXPECT_EQ(w.LocalX(), 100.0 + push);
+    } else {
+      EXPECT_EQ(p.state, PhaseSqueezed);
+      EXPECT_EQ(w.LocalX(), 100.0);
+    }
+  }
+}
+
 TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
@@ -373,8 +416,10 @@ TEST_P(PlayerJump, ASidewaysPushIntoTheMapSqueezesThePlayer) {
 // Pushed sideways while a platform lies under either bottom corner of the
 // box: put on the platform's top; with nothing under it: squeezed.
 TEST_P(PlayerJump, ASidewaysPushOverAPlatformKeepsThePlayerOnIt) {
-  enum Under { kLeftCorner, kRightCorner, kNothing };
-  for (Under under : {kLeftCorner, kRightCorner, kNothing}) {
+  // kFalling: a platform 7 pixels under the box of a player falling at 6
+  // pixels a frame, which the fall reaches only with gravity's next pull.
+  enum Under { kLeftCorner, kRightCorner, kNothing, kFalling };
+  for (Under under : {kLeftCorner, kRightCorner, kNothing, kFalling}) {
     SCOPED_TRACE(under);
     PlayerWorld w(GetParam(), [](Terrain&) {});
     GrompPlayerKorbTask& p = w.P();
@@ -383,15 +428,21 @@ TEST_P(PlayerJump, ASidewaysPushOverAPlatformKeepsThePlayerOnIt) {
     const int top = 200 + w.OffY();  // the box's bottom with the player at local y 152
     if (under == kLeftCorner) AddSolidRect(boxLeft - 30, top, boxLeft + 5, top + 24);
     if (under == kRightCorner) AddSolidRect(boxRight - 5, top, boxRight + 30, top + 24);
+    if (under == kFalling) AddSolidRect(boxLeft - 30, top + 7, boxLeft + 5, top + 31);
     w.Place(100, 152);
-    p.onGround = under != kNothing;
+    p.onGround = under == kLeftCorner || under == kRightCorner;
     p.holdEnded = true;
+    if (under == kFalling) p.vy = 6;
     const int k = AddSolidRect(boxLeft - 10, top - 40, boxLeft + 20, top - 2);
     SolidRects[k].vx = 20;
     w.Frame();
     SolidRects[k].state = 0;
     if (under == kNothing) {
       EXPECT_EQ(p.state, PhaseSqueezed);
+    } else if (under == kFalling) {
+      EXPECT_EQ(p.state, PhaseRun);
+      EXPECT_EQ(w.LocalY(), 159.0);  // put on the platform's top
+      EXPECT_EQ(w.LocalX(), 100.0);
     } else {
       EXPECT_EQ(p.state, PhaseRun);
       EXPECT_EQ(w.LocalY(), 152.0);
@@ -406,7 +457,14 @@ TEST_P(PlayerJump, ASidewaysPushOverAPlatformKeepsThePlayerOnIt) {
 // sprite's bottom edge is free, or down when the column is solid up to the
 // top of the view.
 TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
-  enum Shape { kBlock, kToTheTop, kNarrowColumn, kUnderACeiling, kGapOverTheFloor };
+  enum Shape {
+    kBlock,
+    kToTheTop,
+    kNarrowColumn,
+    kUnderACeiling,
+    kGapOverTheFloor,
+    kPlatformInTheGap
+  };
   const struct {
     const char* what;
     Shape shape;
@@ -423,6 +481,8 @@ TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
       {"up under a ceiling", kUnderACeiling, 340, {208, 192, 176, 160, 144, 128, 112}, 7},
       // The probe starts at the bottom edge: free one step above the floor.
       {"up into a gap over the floor", kGapOverTheFloor, 340, {208}, 1},
+      // A platform in the gap is no ground to the squeezed player's probe.
+      {"up into a gap with a platform in it", kPlatformInTheGap, 340, {208}, 1},
   };
   for (const auto& c : cases) {
     PlayerWorld w(GetParam(), [&c](Terrain& t) {
@@ -443,12 +503,16 @@ TEST_P(PlayerJump, SqueezedMovesOutOfTheBlockSixteenPixelsAFrame) {
           t.FromTop(20, 25, 4);
           break;
         case kGapOverTheFloor:
+        case kPlatformInTheGap:
           t.FromTop(20, 25, kFloorRow - 2);
           break;
       }
     });
     GrompPlayerKorbTask& p = w.P();
     w.Frame();
+    if (c.shape == kPlatformInTheGap)
+      AddSolidRect(w.OffX() + 20 * kTile, w.OffY() + (kFloorRow - 1) * kTile, w.OffX() + 26 * kTile,
+                   w.OffY() + kFloorRow * kTile);
     w.Place(c.x, kStandY);
     // As the push test leaves it, one frame after the entry.
     p.state = PhaseSqueezed;
