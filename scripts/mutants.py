@@ -521,11 +521,14 @@ class Context:
         """The tests to run for a change of these lines, cheapest first, by
         program: those that run the lines; when the lines hold no code, those
         that run any line of the file if the change can act only there (in a
-        function, or a constant's definition), else every test."""
+        function, or a constant's definition), else every test. Lines that
+        hold code no test runs count as holding none: gcov may give a
+        statement spread over lines its count on one of them and 0 to another
+        (the clean-up of a `new` expression, say), which runs all the same."""
         covering = None
         if self.coverage:
             covering = self.coverage.tests_for(m.path, m.line, last)
-            if covering is None and m.scope != "global":
+            if not covering and m.scope != "global":
                 covering = self.coverage.file_tests(m.path)
         source = m.path
         selected: dict[str, list[str]] = {}

@@ -274,6 +274,22 @@ class Tool(unittest.TestCase):
                              [f"666666666{k}" for k in range(9)])
             self.assertIn("`6666666666`\n  `6666666667`", path.read_text())
 
+    def test_tests_are_chosen_by_the_lines_they_run(self):
+        coverage = mutants.Coverage.__new__(mutants.Coverage)
+        # Line 11 holds code that gcov counts on line 12 (0 on 11 itself).
+        coverage.lines = {"a.cpp": {10: {"p:T.A"}, 11: set(), 12: {"p:T.B"}, 13: set()}}
+        times = {"p": {"T.A": 2.0, "T.B": 1.0, "T.C": 0.5}}
+        context = mutants.Context(None, coverage, times, {}, 2, {"a.cpp": ["p"]})
+
+        def chosen(line, scope="function"):
+            m = mutants_ops.Mutant("a.cpp", line, 0, 0, "", "boolean", "", scope)
+            return context.select(m, line)
+
+        self.assertEqual(chosen(10), {"p": ["T.A"]})
+        self.assertEqual(chosen(11), {"p": ["T.B", "T.A"]})  # the file's tests, cheapest first
+        self.assertEqual(chosen(20), {"p": ["T.B", "T.A"]})  # no code: the file's tests
+        self.assertEqual(chosen(20, "global"), {"p": ["T.C", "T.B", "T.A"]})  # every test
+
     def test_failing_tests_are_named_from_the_output(self):
         output = (
             "[ RUN      ] A.B\n[       OK ] A.B (1 ms)\n[ RUN      ] A.C\nx.cpp:3: Failure\n"
