@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -402,6 +402,40 @@ TEST(InputScenario, HeldKeyIsPressedOnceThroughTheFrameLoop) {
   ASSERT_TRUE(game.Frame());
   EXPECT_FALSE(ButtonHeld(ButtonAction));
   EXPECT_EQ(PrevButtons & ButtonAction, ButtonAction);
+}
+
+// What a replay's playback reads between frames: the buttons held at this
+// instant, from an XInput pad when pad 1 is one, else from a plain joystick,
+// and from the keyboard on top; the game's own buttons are left alone.
+TEST_F(InputTest, ButtonsNowAreReadWithoutAFrame) {
+  XInputState xinput = ReleasedXInput();
+  xinput.buttons[12] = 1;  // A
+  DirectInputState dinput = ReleasedDirectInput();
+  dinput.pov[0] = 9000;  // right
+  const struct {
+    const char* what;
+    const XInputState* xinput;
+    const DirectInputState* dinput;
+    int key;  // -1: none
+    int32_t bits;
+  } cases[] = {
+      {"nothing", nullptr, nullptr, -1, 0},
+      {"a key", nullptr, nullptr, kScanRight, ButtonRight},
+      {"an XInput pad and a key", &xinput, nullptr, kScanEscape, ButtonJump | ButtonPause},
+      {"a plain joystick", nullptr, &dinput, -1, ButtonRight},
+      {"both pads: the XInput one counts", &xinput, &dinput, -1, ButtonJump},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    inspect::ReleaseAllKeys();
+    inspect::SetXInputPad(c.xinput);
+    inspect::SetDirectInputPad(c.dinput);
+    if (c.key >= 0) inspect::SetKey(c.key, true);
+    Buttons = PrevButtons = 0x40000;
+    EXPECT_EQ(ReadButtonsNow(), c.bits);
+    EXPECT_EQ(Buttons, 0x40000);
+    EXPECT_EQ(PrevButtons, 0x40000);
+  }
 }
 
 }  // namespace
