@@ -458,6 +458,7 @@ TEST_F(MapListTest, LayersAreEnteredIntoTheirDrawLayers) {
   MapInfo& live = LiveMap();
   ASSERT_EQ(live.LoadMapList("./map/vexo_test.txt"), 0);
   ClearDrawLayers();
+  const std::vector<int32_t> tasks(std::begin(TaskCount), std::end(TaskCount));
   EnterMapLayers();
   EXPECT_EQ(DrawCount[5], 1);
   EXPECT_EQ(DrawList[5][0], &live.layers[0]);
@@ -466,6 +467,9 @@ TEST_F(MapListTest, LayersAreEnteredIntoTheirDrawLayers) {
   int total = 0;
   for (int32_t count : DrawCount) total += count;
   EXPECT_EQ(total, 3);
+  // Nor is it written past the table: the draw counts (above) and the task
+  // counts, the table's neighbours in memory, hold no stray entry.
+  EXPECT_EQ(std::vector<int32_t>(std::begin(TaskCount), std::end(TaskCount)), tasks);
   // A list of one layer enters it and the two stone layers.
   live.Release();
   Put("map/vexo_test.txt", "0,40,18,0,0,1,s,0,0,0,0,1,10\na,m0,5,40,18,12,0\n");
