@@ -367,8 +367,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
   const Case cases[] = {
       {"  1.00\0\0", true},   {"  2.5\0\0\0", true},       {"  X.YZ\0\0", true},
       {"\0 1.00\0\0", false}, {" 1.00\0\0\0", false},      {"   100\0\0", false},
-      {"  1,00\0\0", false},  {"\0\0\0\0\0\0\0\0", false},
-      {"  1-00XY", false},  // the default text replaces all eight bytes
+      {"  1,00\0\0", false},  {"\0\0\0\0\0\0\0\0", false}, {"  1-00XY", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bytes, 8));
@@ -378,6 +377,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
     Scribble();
     ReadSaveData();
     EXPECT_EQ(HiScores[1].score, c.accepted ? 424242 : 0);
+    // A rejected record takes the default text in all eight bytes.
     EXPECT_EQ(std::memcmp(HiScores[1].version, c.accepted ? c.bytes : "  1.00\0\0", 8), 0);
     // The normal record is read as it stands either way.
     EXPECT_EQ(HiScores[0].score, 1234567);
