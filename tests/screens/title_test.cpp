@@ -336,6 +336,51 @@ TEST_F(TitleMenu, LeavingRecordsWithTheHintUpClearsIt) {
 // beside RECORDS shows for 8 updates of every 16. The picture after the update
 // that ran with the counter at n shows the cursor frame of n and the blink
 // of n + 1.
+// Halfway through the cross-fade both pages show, one over the other: where
+// a medal or a caption of the records page is clear, the menu's items show
+// through as the menu alone draws them.
+TEST_F(TitleMenu, TheMenuShowsThroughTheClearPixelsOfTheRecordsPageAsTheyCrossFade) {
+  MoveTo(TitleRecords);
+  game.Tap(harness::KeyZ);
+  game.Frames(7);
+  VexoTitleScreenTask& title = *Title();
+  ASSERT_EQ(title.recordsAlpha, 120);
+  ASSERT_EQ(title.menuAlpha, 135);
+  game.SaveScreen("title_cross_fade");
+  // The five locked medals and their captions, as (screen x, y, sheet x, y, w, h).
+  struct Part {
+    int x, y, sx, sy, w, h;
+  };
+  std::vector<Part> parts;
+  for (int i = 0; i < 5; ++i) {
+    parts.push_back({104 + 64 * i, 144, 0, 96, 48, 48});
+    parts.push_back({96 + 64 * i, 199, 192, 64 + 32 * i, 64, 32});
+  }
+  const plat::Surface* sheet = inspect::GraphPixels(TitleSheet);
+  ASSERT_NE(sheet, nullptr);
+  struct Pixel {
+    int x, y;
+    uint32_t shown;
+  };
+  std::vector<Pixel> underClear;
+  for (const Part& p : parts)
+    for (int dy = 0; dy < p.h; ++dy)
+      for (int dx = 0; dx < p.w; ++dx)
+        if (sheet->Row(p.sy + dy)[p.sx + dx] >> 24 == 0)
+          underClear.push_back({p.x + dx, p.y + dy, game.ScreenPixel(p.x + dx, p.y + dy)});
+
+  title.recordsAlpha = 0;  // the menu alone
+  DrawAlone(title);
+  title.recordsAlpha = 120;
+  int lit = 0;
+  for (const Pixel& px : underClear) {
+    const uint32_t menu = game.ScreenPixel(px.x, px.y);
+    lit += menu != kBlack;
+    ASSERT_EQ(px.shown, menu) << "pixel (" << px.x << ", " << px.y << ")";
+  }
+  EXPECT_GE(lit, 10);  // the round medals' clear corners lie over START GAME
+}
+
 TEST_F(TitleMenu, CursorAnimatesAndTheNewLabelBlinks) {
   ASSERT_EQ(Title()->frameCounter, 32);  // updates 0 to 31
   EXPECT_TRUE(InLayer(Title(), 17));

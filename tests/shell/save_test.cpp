@@ -133,6 +133,18 @@ TEST_F(SaveTest, WritesTheLayoutLittleEndian) {
     WriteSaveData();
     EXPECT_EQ(Int32At(ReadBytes(kSaveFileName), SaveData::windowScale), c.stored);
   }
+
+  // Each record's version text goes to its own field.
+  SetVersion(HiScores[0], "  1.23");
+  SetVersion(HiScores[1], "  4.56");
+  WriteSaveData();
+  const Bytes versions = ReadBytes(kSaveFileName);
+  ASSERT_EQ(versions.size(), 96u);
+  EXPECT_EQ(std::string(versions.begin() + SaveData::normalVersion,
+                        versions.begin() + SaveData::randomVersion),
+            std::string("  1.23\0\0", 8));
+  EXPECT_EQ(std::string(versions.begin() + SaveData::randomVersion, versions.end()),
+            std::string("  4.56\0\0", 8));
 }
 
 // The file is bytes, never text: line feeds, carriage returns and the byte
@@ -355,7 +367,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
   const Case cases[] = {
       {"  1.00\0\0", true},   {"  2.5\0\0\0", true},       {"  X.YZ\0\0", true},
       {"\0 1.00\0\0", false}, {" 1.00\0\0\0", false},      {"   100\0\0", false},
-      {"  1,00\0\0", false},  {"\0\0\0\0\0\0\0\0", false},
+      {"  1,00\0\0", false},  {"\0\0\0\0\0\0\0\0", false}, {"  1-00XY", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bytes, 8));
@@ -365,6 +377,7 @@ TEST_F(SaveTest, RandomRecordCountsOnlyWithAPlausibleVersion) {
     Scribble();
     ReadSaveData();
     EXPECT_EQ(HiScores[1].score, c.accepted ? 424242 : 0);
+    // A rejected record takes the default text in all eight bytes.
     EXPECT_EQ(std::memcmp(HiScores[1].version, c.accepted ? c.bytes : "  1.00\0\0", 8), 0);
     // The normal record is read as it stands either way.
     EXPECT_EQ(HiScores[0].score, 1234567);
@@ -439,6 +452,20 @@ TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
   EXPECT_TRUE(FolderEntries().empty());
   EXPECT_EQ(report,
             "quenda-vox: cannot write the save file savedata.sav: No such file or directory\n");
+}
+#endif
+
+#ifndef _WIN32  // (the reason is in the system's own words)
+// The old file is a folder, which the new one cannot replace: the write
+// fails, says why in one line and leaves no temporary file behind.
+TEST_F(SaveTest, ASaveThatCannotReplaceTheOldFileSaysWhy) {
+  fs::create_directories(std::string(kSaveFileName) + "/kept");
+  testing::internal::CaptureStderr();
+  WriteSaveData();
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
+  EXPECT_TRUE(fs::is_directory(std::string(kSaveFileName) + "/kept"));
+  EXPECT_EQ(report, "quenda-vox: cannot write the save file savedata.sav: Is a directory\n");
 }
 #endif
 

@@ -24,7 +24,8 @@ std::vector<int> Chunks(int request, int stage, int mode) {
 TEST(SceneChunks, NormalModeStages) {
   // Stages 5 to 8 are drawn after SeedRandom(stage + 3); the expected values
   // come from an independent implementation of the generator. Stage 8's
-  // fourth draw equals the third and is drawn again.
+  // fourth draw equals the third and is drawn again; stage 9's second draw
+  // (6) equals the first and is drawn again (5).
   struct Case {
     int request, stage;
     std::vector<int> chunks;
@@ -33,6 +34,7 @@ TEST(SceneChunks, NormalModeStages) {
       {SceneNextStage, 3, {2, 8, 6, 30, 0}}, {SceneNextStage, 4, {3, 5, 4, 2, 30}},
       {SceneNextStage, 5, {2, 8, 3, 7, 30}}, {SceneNextStage, 6, {6, 3, 8, 6, 30}},
       {SceneNextStage, 7, {8, 3, 4, 7, 30}}, {SceneNextStage, 8, {2, 5, 3, 7, 30}},
+      {SceneNextStage, 9, {6, 5, 4, 7, 30}},
   };
   for (const Case& c : cases) EXPECT_EQ(Chunks(c.request, c.stage, 0), c.chunks) << c.stage;
   // The same stage always looks the same.
@@ -121,6 +123,10 @@ TEST(SceneChange, MissingMapListGoesBackToTheTitle) {
   options.omit = {"map/vexo1.txt"};
   harness::Game game(options);
   ASSERT_EQ(game.Start(), 0);
+  // What the game before had reached.
+  Score = 5000;
+  Lives = 4;
+  ExtraLifeCount = 3;
   RequestedScene = SceneNextStage;
   testing::internal::CaptureStderr();
   game.Frame();
@@ -133,6 +139,12 @@ TEST(SceneChange, MissingMapListGoesBackToTheTitle) {
   EXPECT_NE(harness::FindTask<VexoTitleScreenTask>(), nullptr);
   EXPECT_EQ(LiveMap().layerCount, 0);  // the title holds no map
   EXPECT_EQ(RequestedScene, SceneStay);
+  // The game ends there: the next one pays extra lives from the first
+  // threshold, and no score stays behind to come back as the hi-score after
+  // the records page erased it.
+  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(Lives, 2);
+  EXPECT_EQ(ExtraLifeCount, 0);
   EXPECT_EQ(game.Frames(120), 120);
 }
 

@@ -10,6 +10,7 @@
 #include "screens/options.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
+#include "shell/sound.h"
 #include "tests/support/bytes.h"
 #include "tests/support/harness.h"
 
@@ -61,10 +62,13 @@ TEST(ScreenOverride, TheRunUsesTheCommandLinesModeAndTheSaveKeepsItsOwn) {
     EXPECT_EQ(h, c.height);
     EXPECT_EQ(windowed, !c.fullScreen);
     EXPECT_TRUE(inspect::ScalesNearest());  // sharp pixels, in full screen too
-    // A save at the end of a frame, then one at the quit.
+    // A save at the end of a frame, then one at the quit; the other settings
+    // are saved as usual.
+    BgmVolume = 0.3;
     SaveRequest = true;
     game.Frame();
     EXPECT_EQ(SavedScale(game), c.saved);
+    EXPECT_EQ(Int32At(game.ReadSaveFile(), SaveData::bgmVolumePercent), 30);
     EXPECT_EQ(FullScreen, c.fullScreen);  // the run goes on in its own mode
     EXPECT_EQ(WindowScale, c.scale);
     game.CloseWindow();

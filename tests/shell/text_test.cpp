@@ -210,6 +210,8 @@ TEST_F(TextTest, EveryFontUsesItsCellSizeAndNarrowEqualsWide) {
 TEST_F(TextTest, CellSizes) {
   const int sizes[kFontCount] = {8, 16, 16, 8, 24, 24};
   for (int font = 0; font < kFontCount; ++font) EXPECT_EQ(FontCellSize(font), sizes[font]) << font;
+  // An unknown font has no cells, so text in it draws nothing.
+  for (int font : {-1, kFontCount}) EXPECT_EQ(FontCellSize(font), 0) << font;
 }
 
 TEST_F(TextTest, CentredTextStartsWhereTheTruncatingFormulaSays) {
