@@ -297,6 +297,8 @@ TEST_F(TitleMenu, DeleteReleaseRestartsTheCountAndKeepsTheHint) {
   }
   EXPECT_GT(orange, 0);
   EXPECT_GT(white, 0);
+  // Only the hint is cut and tinted: the rest of the page is drawn whole, in white.
+  EXPECT_TRUE(ShowsText(game, "PRESS", 144, 272, Font8, 0, {kWhiteRgb}));
   game.Release(harness::KeyDelete);
   game.Frame();
   EXPECT_EQ(Title()->deleteHoldFrames, 0);
@@ -410,6 +412,7 @@ TEST(TitleStart, ItemsFadeInWithTheMenu) {
   ASSERT_LT(alpha, 255);
   EXPECT_TRUE(ShowsFadedText(game, "START GAME", 216, 176, Font8, 0, alpha, {kWhiteRgb}));
   EXPECT_TRUE(ShowsFadedText(game, "EXIT GAME", 216, 224, Font8, 0, alpha, {kWhiteRgb}));
+  EXPECT_TRUE(RegionBlack(game, 196, 170, 16, 16));  // no cursor until the menu takes input
 }
 
 // The smallest score there is can be erased too, with its hint up meanwhile.
@@ -508,8 +511,9 @@ TEST(TitleMedals, FiveOrSixMedalsWithBlinkingNewLabels) {
     Title()->cursor = TitleRecords;
     game.Tap(harness::KeyZ);
     game.Frames(16);
-    // Two frames a half blink apart: one shows the new labels, one does not.
-    for (int half = 0; half < 2; ++half, game.Frames(8)) {
+    // A whole blink period: the new labels show in the first half of it only.
+    for (int f = 0; f < 16; ++f, game.Frame()) {
+      SCOPED_TRACE(f);
       const bool blinkOn = Title()->frameCounter % 16 < 8;
       for (int i = 0; i < 8; ++i) {
         const int x = c.x0 + 64 * i;
