@@ -369,6 +369,8 @@ TEST_F(MapListTest, DamagedListIsNamedWithTheLineWhereReadingStopped) {
        "line 2 (the width is not a number)"},
       {"a layer without its chip name", replaceLine(12, ",m1,15,40,18,6,2"),
        "line 12 (a layer without a name)"},
+      {"a layer without its file name", replaceLine(12, "b,,15,40,18,6,2"),
+       "line 12 (a layer without a name)"},
       {"no layer", firstLines(9) + "0,10\n", "line 10 (the list names no layer)"},
       {"random bytes", std::string("\x8f\x01,\xff\n#\x02\n", 8),
        "line 2 (the list ends before the height)"},
@@ -397,6 +399,12 @@ TEST_F(MapListTest, DamagedListIsNamedWithTheLineWhereReadingStopped) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Load(whole), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // Nor is a file name of one character.
+  PutLayer("n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(replaceLine(12, "b,n,15,40,18,6,2")), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Narrow(map_.layers[1].layerName), "n");
 }
 
 TEST_F(MapListTest, SheetsAreSharedFromLayer2OnWithLayers1AndUp) {
@@ -511,6 +519,10 @@ TEST_F(MapListTest, NumbersAreHeldToWhatTheRecordCanHold) {
   EXPECT_EQ(q.offsetY, -12);
   EXPECT_EQ(map_.layers[0].widthTiles, kLayerGridTiles);
   EXPECT_EQ(map_.layers[0].heightTiles, 0);
+  // Widths below zero are held at zero, the base's and a layer's.
+  ASSERT_EQ(Load("3,-40,18,5,99,1,s1,0,0,0,0,1,10,a,m0,20,-3,18,12,0\n"), 0);
+  EXPECT_EQ(map_.widthTiles, 0);
+  EXPECT_EQ(map_.layers[0].widthTiles, 0);
 }
 
 TEST_F(MapListTest, ListsOverTheSizeBoundAreUnreadable) {
