@@ -137,5 +137,8 @@ void SetVirtualPadAxis(int axis, int value);
 void SetVirtualPadButton(int button, bool held);
 // Hat bits: 1 up, 2 right, 4 down, 8 left (0 centred).
 void SetVirtualPadHat(int bits);
+// Queues a key event as the window system would send it (by SDL key name);
+// the next PumpMessages takes it. SDL's own key state does not change.
+void PushKeyEvent(const char* sdlKeyName, bool down);
 
 }  // namespace inspect

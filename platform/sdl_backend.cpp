@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,7 @@ class SdlBackend final : public Backend {
 
   int PumpMessages() override {
     SDL_Event e;
+    pressedSincePump_.fill(0);
     while (SDL_PollEvent(&e)) Handle(e);
     // An inactive window holds the game still until it is active again. A
     // hang-up or a lost display ends the wait like a closed window.
@@ -207,10 +209,15 @@ class SdlBackend final : public Backend {
   void SleepMicroseconds(int64_t us) override { RealSleepMicroseconds(us); }
   void SleepUntilMicroseconds(int64_t deadline) override { RealSleepUntilMicroseconds(deadline); }
 
+  // The keys held now, and those pressed since the last pump: a tap that
+  // went down and up again between two frames (a slow frame, a quick finger)
+  // is read as held for one frame instead of being lost.
   void ReadKeyboard(uint8_t keys[256]) override {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    MapKeyboard(state, count, keys);
+    std::array<uint8_t, SDL_NUM_SCANCODES> seen = pressedSincePump_;
+    for (int i = 0; i < std::min<int>(count, SDL_NUM_SCANCODES); ++i) seen[i] |= state[i];
+    MapKeyboard(seen.data(), SDL_NUM_SCANCODES, keys);
   }
 
   int ReadPadXInput(XInputState* s) override {
@@ -280,6 +287,10 @@ class SdlBackend final : public Backend {
  private:
   void Handle(const SDL_Event& e) {
     switch (e.type) {
+      case SDL_KEYDOWN:
+        if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+          pressedSincePump_[e.key.keysym.scancode] = 1;
+        break;
       case SDL_QUIT:
         closed_ = true;
         break;
@@ -392,6 +403,7 @@ class SdlBackend final : public Backend {
   bool focused_ = false;
   bool hadFocus_ = false;
   bool minimised_ = false;
+  std::array<uint8_t, SDL_NUM_SCANCODES> pressedSincePump_{};
 };
 
 SdlBackend* VirtualHost() { return g_sdl; }
@@ -445,6 +457,14 @@ void SetVirtualPadButton(int button, bool held) {
   if (g_virtual) SDL_JoystickSetVirtualButton(g_virtual, button, held ? 1 : 0);
   SDL_JoystickUpdate();
   SDL_GameControllerUpdate();
+}
+
+void PushKeyEvent(const char* sdlKeyName, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_GetScancodeFromName(sdlKeyName);
+  SDL_PushEvent(&e);
 }
 
 void SetVirtualPadHat(int bits) {

@@ -44,6 +44,25 @@ class SdlPadTest : public ::testing::Test {
   }
 };
 
+// A tap that goes down and up between two frames (a slow frame) is read as
+// held for the next frame, then released; it is never lost.
+TEST_F(SdlPadTest, AKeyTappedBetweenTwoFramesIsReadOnce) {
+  const int z = inspect::ScanCodeForKeyName("Z");
+  const int left = inspect::ScanCodeForKeyName("Left");
+  inspect::PushKeyEvent("Z", true);
+  inspect::PushKeyEvent("Z", false);
+  uint8_t keys[256];
+  ASSERT_EQ(PumpMessages(), 0);
+  ReadKeyboard(keys);
+  EXPECT_EQ(keys[z], 1);
+  EXPECT_EQ(keys[left], 0);
+  ReadKeyboard(keys);  // read again in the same frame: still there
+  EXPECT_EQ(keys[z], 1);
+  ASSERT_EQ(PumpMessages(), 0);
+  ReadKeyboard(keys);
+  EXPECT_EQ(keys[z], 0);
+}
+
 TEST_F(SdlPadTest, NoPadReadsReleased) {
   XInputState x;
   DirectInputState d;

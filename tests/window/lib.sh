@@ -21,15 +21,19 @@ setup_game() {
   trap 'rm -rf "$WORK"' EXIT
 }
 
-# wait_window <title>: prints the window id, or fails after 20 s.
+# wait_window <title>: prints the window id, or fails after 30 s. SDL may
+# make the window again while it sets up its renderer (with the flags the
+# renderer needs), so an id counts once the same mapped window is found on
+# two polls in a row and still answers.
 wait_window() {
-  for _ in $(seq 1 200); do
-    local id
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
+  local id prev=""
+  for _ in $(seq 1 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1)
+    if [ -n "$id" ] && [ "$id" = "$prev" ] && xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
       echo "$id"
       return 0
     fi
+    prev=$id
     sleep 0.1
   done
   return 1

@@ -40,6 +40,8 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
     for dy in 4 6 8 10; do lit 138 $(( 32 + dy )) && return 0; done
     return 1
   }
+  # The menu takes input once it has faded in: the heading is then white.
+  menu_open() { [ "$(pixel "$id" $(at 138 38))" = ffffff ]; }
 
   start_game() {
     "$EXE" & pid=$!
@@ -48,11 +50,15 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   }
   open_options() {
     wait_for 30 title_cursor_on 0 || fail "the title menu did not take input"
+    # One press at a time, each seen before the next: two taps that fall
+    # between the same two frames of a slow machine would count as one.
     press Down
+    wait_for 10 title_cursor_on 1 || fail "the cursor did not move to RECORDS"
     press Down
     wait_for 10 title_cursor_on 2 || fail "the cursor did not reach OPTIONS"
     press z
     wait_for 30 option_cursor_on 0 || fail "the option menu did not open"
+    wait_for 10 menu_open || fail "the option menu did not finish fading in"
   }
   # apply_screen <key> <presses> <scale or full> <geometry>: changes the
   # choice, confirms it, and waits for the window and the menu in it.
@@ -72,6 +78,7 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   has_geometry 1024x576 || fail "window is $(geometry), expected 1024x576"
   open_options
   press Down
+  wait_for 10 option_cursor_on 1 || fail "the cursor did not move to SE VOLUME"
   press Down
   wait_for 10 option_cursor_on 2 || fail "the cursor did not reach SCREEN MODE"
   apply_screen Left 1 1 512x288
