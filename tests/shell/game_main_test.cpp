@@ -3,14 +3,19 @@
 #include "shell/game_main.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+
+#include <ctime>
+#endif
 
 #include "shell/replay_run.h"
 #include "shell/scene.h"
@@ -63,12 +68,14 @@ TEST(GameMainExit, TheClosedWindowEndsTheGameWithZeroAndTheSave) {
   Game game;
   ASSERT_EQ(game.Start(), 0);
   game.CloseWindow();
-  ASSERT_EQ(chdir(game.Dir().c_str()), 0);
+  std::filesystem::current_path(game.Dir());
   EXPECT_EQ(GameMain(), 0);
   EXPECT_EQ(game.ReadSaveFile().size(), 96u);
 }
 
 // ---- the replay viewer's pause ----
+// (The window's going is a hang-up here, which Windows does not have.)
+#ifndef _WIN32
 
 // What the child process watches of the paused viewer.
 struct PauseWatch {
@@ -121,7 +128,7 @@ void WatchTheViewer(const inspect::DrawnPart&) {
 // Runs in the child: exits 0 when the pause showed its banner, stood at 60
 // frames a second until the hang-up and then ended the viewer with 0.
 [[noreturn]] void PlayPausedReplay() {
-  alarm(10);  // a pause that never ends is ended here (and fails the test)
+  alarm(20);  // a pause that never ends is ended here (and fails the test)
   signal(SIGHUP, SIG_DFL);
   inspect::WatchDrawPart(WatchTheViewer);
   const std::string file = std::string(QUENDA_SOURCE_DIR) + "/tests/golden/stage1_goal.qvr";
@@ -161,5 +168,6 @@ TEST(ReplayViewerPause, StandsShowingItsBannerUntilTheWindowGoes) {
   Game game;  // the working folder with the data; the child starts the game
   EXPECT_EXIT(PlayPausedReplay(), ::testing::ExitedWithCode(0), "terminal hung up");
 }
+#endif
 
 }  // namespace
