@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,15 +60,13 @@ TEST(GameStart, TheFirstFrameIsDrawnWholeAndShown) {
 }
 
 // A game that ends by its window closing leaves GameMain with 0, its save
-// written. (The harness's start-up brings the platform up first, so that the
-// close is already waiting; GameMain's own start-up finds the platform there,
-// and the data folder from where the game was started.)
+// written. (The window is closed as the first frame draws.)
 TEST(GameMainExit, TheClosedWindowEndsTheGameWithZeroAndTheSave) {
   Game game;
-  ASSERT_EQ(game.Start(), 0);
-  game.CloseWindow();
-  std::filesystem::current_path(game.Dir());
+  inspect::WatchDrawPart([](const inspect::DrawnPart&) { inspect::RequestClose(); });
   EXPECT_EQ(GameMain(), 0);
+  inspect::WatchDrawPart(nullptr);
+  EXPECT_GE(inspect::PresentCount(), 1);
   EXPECT_EQ(game.ReadSaveFile().size(), 96u);
 }
 
