@@ -1,12 +1,17 @@
 // The values the game runs with from the program's start. The game itself
 // never resets them before it builds its first scene (only tests and
 // restarts do), so they are taken here before any test has run: the first
-// run opens a window of scale 2, the title cannot be paused, and no sheet
-// holds a handle yet, so the first load of the sheets releases nothing.
+// run opens a window of scale 2, the title cannot be paused, no sheet holds
+// a handle yet, so the first load of the sheets releases nothing, and neither
+// the status display nor the speedometer is up (the first stage makes them)
+// nor a game over shown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "screens/game_over.h"
+#include "screens/speedometer.h"
+#include "screens/status_display.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 
@@ -18,11 +23,15 @@ struct StartValues {
   bool pausable;
   int32_t commonSheet;
   int32_t titleSheet;
+  bool statusDisplayUp;
+  bool speedometerUp;
+  bool gameOverShown;
 };
 
 // Taken while the test program starts, before main: the game's globals have
 // their initial values by then, and nothing has changed them.
-const StartValues kAtStart = {WindowScale, FullScreen, Pausable, CommonSheet, TitleSheet};
+const StartValues kAtStart = {WindowScale, FullScreen,      Pausable,         CommonSheet,
+                              TitleSheet,  StatusDispAlive, SpeedometerAlive, GameOverShown};
 
 TEST(ProgramStart, AWindowOfScaleTwoNothingToPauseAndNoSheetsYet) {
   EXPECT_EQ(kAtStart.windowScale, 2);
@@ -30,6 +39,9 @@ TEST(ProgramStart, AWindowOfScaleTwoNothingToPauseAndNoSheetsYet) {
   EXPECT_FALSE(kAtStart.pausable);
   EXPECT_EQ(kAtStart.commonSheet, 0);
   EXPECT_EQ(kAtStart.titleSheet, 0);
+  EXPECT_FALSE(kAtStart.statusDisplayUp);
+  EXPECT_FALSE(kAtStart.speedometerUp);
+  EXPECT_FALSE(kAtStart.gameOverShown);
 }
 
 }  // namespace
