@@ -4,7 +4,9 @@
 // run opens a window of scale 2, the title cannot be paused, no sheet holds
 // a handle yet, so the first load of the sheets releases nothing, and neither
 // the status display nor the speedometer is up (the first stage makes them)
-// nor a game over shown.
+// nor a game over shown. Without a save file (the very first run) nothing
+// replaces the settings either: the up direction does not jump, random mode
+// is locked, and the first title is the normal mode's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,12 +28,16 @@ struct StartValues {
   bool statusDisplayUp;
   bool speedometerUp;
   bool gameOverShown;
+  bool upJumps;
+  bool randomModeUnlocked;
+  int randomMode;
 };
 
 // Taken while the test program starts, before main: the game's globals have
 // their initial values by then, and nothing has changed them.
-const StartValues kAtStart = {WindowScale, FullScreen,      Pausable,         CommonSheet,
-                              TitleSheet,  StatusDispAlive, SpeedometerAlive, GameOverShown};
+const StartValues kAtStart = {WindowScale, FullScreen,         Pausable,         CommonSheet,
+                              TitleSheet,  StatusDispAlive,    SpeedometerAlive, GameOverShown,
+                              UpJumps,     RandomModeUnlocked, RandomMode};
 
 TEST(ProgramStart, AWindowOfScaleTwoNothingToPauseAndNoSheetsYet) {
   EXPECT_EQ(kAtStart.windowScale, 2);
@@ -42,6 +48,12 @@ TEST(ProgramStart, AWindowOfScaleTwoNothingToPauseAndNoSheetsYet) {
   EXPECT_FALSE(kAtStart.statusDisplayUp);
   EXPECT_FALSE(kAtStart.speedometerUp);
   EXPECT_FALSE(kAtStart.gameOverShown);
+}
+
+TEST(ProgramStart, AFirstRunHasRandomModeLockedAndOffAndUpDoesNotJump) {
+  EXPECT_FALSE(kAtStart.upJumps);
+  EXPECT_FALSE(kAtStart.randomModeUnlocked);
+  EXPECT_EQ(kAtStart.randomMode, 0);
 }
 
 }  // namespace
