@@ -109,14 +109,24 @@ timer_seconds_ones() {
   echo "$out"
 }
 
+# title_cursor_at <row>: whether the title menu's cursor (window scale 2)
+# stands on that row (0 START GAME .. 3 EXIT GAME): a point inside its
+# arrow in every frame of its animation.
+title_cursor_at() {
+  [ "$(pixel "$id" $(( 205 * 2 + 1 )) $(( (178 + 16 * $1) * 2 + 1 )))" != 000000 ]
+}
+
 # quit_from_title <pid>: on the title with the cursor on START GAME, moves to
 # EXIT GAME and chooses it; the game must end with 0 and leave a 96-byte save
 # file in Data_b (run from the game's folder).
 quit_from_title() {
-  local pid=$1 rc size
-  press Down
-  press Down
-  press Down                    # EXIT GAME
+  local pid=$1 rc size row
+  # One press at a time, each seen before the next: two taps that fall
+  # between the same two frames of a slow machine would count as one.
+  for row in 1 2 3; do          # RECORDS, OPTIONS, EXIT GAME
+    press Down
+    wait_for 10 title_cursor_at "$row" || fail "the title cursor did not reach row $row"
+  done
   press z
   wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the game did not quit"; }
   wait "$pid"; rc=$?
