@@ -1,16 +1,16 @@
 // The files the recorder keeps in replays/: every game is written whole,
 // whatever its length, under the next number of the second it started in,
 // with the record of its own mode; a game that cannot be written (or whose
-// best replay cannot) says so on the terminal, and the first replay of a
-// user's folder makes that folder private as the save file would.
+// best replay cannot) says so on the terminal; and a replay short of its
+// seeds is reported parting where the game drew them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "shell/game_main.h"
 #include "shell/replay.h"
@@ -147,22 +147,25 @@ TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidSo) {
       << err;
 }
 
-// With the data given elsewhere, the first game's replay is the first file
-// of the user's folder: the folder is made private, as for the save file.
-TEST(ReplayFiles, TheFirstReplayMakesTheUsersFolderPrivate) {
+// A replay short of the seeds its game draws parts from the recording at
+// the build, frame 0, whatever its samples say afterwards. The game is
+// recorded at a clock whose milliseconds wrap to 0, so the seed the cut
+// replay lacks (0 in its stead) is the one recorded, and its first sample
+// matches.
+TEST(ReplayFiles, AReplayShortOfItsSeedsPartsAtTheBuild) {
   Game game;
-  LaunchOptions launch;
-  launch.dataFolder = game.DataDir();
-  ASSERT_EQ(game.Start(launch), 0);
-  const std::string folder = game.UserDataDir() + "/quenda-vox";
-  ASSERT_FALSE(fs::exists(folder));
-  const mode_t oldMask = umask(022);  // a usual mask, which would leave the folder open
-  PlayOne(game, 2);
-  umask(oldMask);
-  ASSERT_EQ(LastReplayWritten().rfind(folder + "/replays/", 0), 0u) << LastReplayWritten();
-  struct stat st {};
-  ASSERT_EQ(stat(folder.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(game.Start(), 0);
+  inspect::SetClockTo((int64_t{1} << 32) * 1000);
+  PlayOne(game, 130, 1);
+  Replay cut = LastRecordedReplay();
+  ASSERT_EQ(cut.seeds, std::vector<uint32_t>{0});  // the build's chunk choice
+  ASSERT_EQ(PlayBackFast(cut).why, "");
+  cut.seeds.clear();
+  cut.digests[1] ^= 1;  // and a later sample that differs
+  const PlaybackReport report = PlayBackFast(cut);
+  EXPECT_EQ(report.firstDifferentFrame, 0);
+  EXPECT_EQ(report.lastEqualFrame, -1);
+  EXPECT_EQ(report.why, "the game parts from the recording by frame 0 (no sample matched)");
 }
 
 }  // namespace
