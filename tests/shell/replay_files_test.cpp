@@ -59,7 +59,7 @@ TEST(ReplayFiles, EveryGameIsWrittenWholeUnderTheNextNumberOfItsSecond) {
     int randomMode;
     size_t digests;  // one every 60 frames and one after the last
   };
-  const Case cases[] = {{0, 0, 0},  {1, 0, 1},  {59, 1, 1}, {60, 0, 1},
+  const Case cases[] = {{0, 0, 0},  {1, 0, 1},   {59, 1, 1}, {60, 0, 1},
                         {61, 0, 2}, {120, 1, 2}, {121, 0, 3}};
   std::map<std::string, int> gamesOfSecond;
   std::vector<std::string> names;
