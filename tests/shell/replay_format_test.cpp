@@ -286,6 +286,9 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   test_bytes::WriteBytes(dir / "empty.qvr", {});
   EXPECT_FALSE(ReadReplayFile((dir / "empty.qvr").string(), &read, &error));
   EXPECT_EQ(error.substr(0, 17), "not a replay file");
+  // A file holding more than its size says (0 here) is read on to its end.
+  EXPECT_FALSE(ReadReplayFile("/proc/self/status", &read, &error));
+  EXPECT_EQ(error.substr(0, 17), "not a replay file");
   // A file the system cannot read (here memory at address 0) says so.
   EXPECT_FALSE(ReadReplayFile("/proc/self/mem", &read, &error));
   EXPECT_EQ(error, "cannot read it: Input/output error");
