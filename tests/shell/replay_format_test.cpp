@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/replay.h"
 #include "tests/support/bytes.h"
@@ -66,19 +68,62 @@ bool SameReplay(const Replay& a, const Replay& b) {
 
 TEST(ReplayFormat, WritesTheDocumentedLayout) { EXPECT_EQ(EncodeReplay(Sample()), kSampleBytes); }
 
+// A replay of these runs, its frame count and digests to match.
+Replay WithRuns(std::vector<ReplayRun> runs) {
+  Replay r = Sample();
+  r.runs = std::move(runs);
+  r.frameCount = 0;
+  for (const ReplayRun& run : r.runs) r.frameCount += run.frames;
+  r.digests.assign(ReplayDigestCount(r.frameCount), 0xDEADBEEF);
+  return r;
+}
+
+// n runs of one frame each, the input changing every frame.
+Replay ChangingEveryFrame(uint32_t n) {
+  std::vector<ReplayRun> runs(n);
+  for (uint32_t i = 0; i < n; ++i) runs[i] = {static_cast<uint16_t>(i % 2 != 0 ? 0x0004 : 0), 1};
+  return WithRuns(std::move(runs));
+}
+
 TEST(ReplayFormat, ReadsBackWhatItWrote) {
   Replay read;
   std::string error;
   ASSERT_TRUE(DecodeReplay(kSampleBytes.data(), kSampleBytes.size(), &read, &error)) << error;
   EXPECT_TRUE(SameReplay(read, Sample()));
-  // Runs longer than one LEB128 byte, a long game's worth of them.
-  Replay big = Sample();
-  big.runs = {{0x0004, 1u << 20}, {0x085F, 127}, {0x0000, 128}};
-  big.frameCount = (1u << 20) + 255;
-  big.digests.assign(ReplayDigestCount(big.frameCount), 0xDEADBEEF);
-  const Bytes bytes = EncodeReplay(big);
-  ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &read, &error)) << error;
-  EXPECT_TRUE(SameReplay(read, big));
+
+  // Every replay the format allows, up to each of its limits.
+  auto edited = [](Replay r, std::function<void(Replay&)> edit) {
+    edit(r);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    Replay replay;
+  };
+  const Case cases[] = {
+      // Runs longer than one LEB128 byte, a long game's worth of them.
+      {"long runs", WithRuns({{0x0004, 1u << 20}, {0x085F, 127}, {0x0000, 128}})},
+      {"the most seeds", edited(Sample(), [](Replay& r) { r.seeds.assign(kMaxReplaySeeds, 9); })},
+      {"a run every frame", ChangingEveryFrame(200)},
+      {"the most frames", WithRuns({{0x0004, kMaxReplayFrames}})},
+      {"no version text", edited(Sample(), [](Replay& r) { r.gameVersion = ""; })},
+      {"a version text of 16 bytes",
+       edited(Sample(), [](Replay& r) { r.gameVersion = "1.00-0123456789a"; })},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = EncodeReplay(c.replay);
+    Replay got;
+    EXPECT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &got, &error)) << c.what << ": " << error;
+    EXPECT_TRUE(SameReplay(got, c.replay)) << c.what;
+  }
+  // The largest file: 2734997 runs of 3 bytes, their digests, and 301 seeds
+  // fill it to the last byte.
+  Replay largest = ChangingEveryFrame(2734997);
+  largest.seeds.assign(301, 5);
+  const Bytes bytes = EncodeReplay(largest);
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(kMaxReplayBytes));
+  EXPECT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &read, &error)) << error;
+  EXPECT_TRUE(SameReplay(read, largest));
 }
 
 TEST(ReplayFormat, InputAndDigestCountsFollowTheFrames) {
@@ -86,6 +131,10 @@ TEST(ReplayFormat, InputAndDigestCountsFollowTheFrames) {
   EXPECT_EQ(ReplayInputAt(r, 0), 0x0004);
   EXPECT_EQ(ReplayInputAt(r, 199), 0x0004);
   EXPECT_EQ(ReplayInputAt(r, 200), 0x1010);
+  EXPECT_EQ(ReplayInputAt(r, 201), 0) << "after the last frame, no button";
+  const Replay three = WithRuns({{0x0004, 200}, {0x1010, 1}, {0x0001, 5}});
+  EXPECT_EQ(ReplayInputAt(three, 201), 0x0001);
+  EXPECT_EQ(ReplayInputAt(three, 205), 0x0001);
   EXPECT_EQ(ReplayDigestCount(0), 0u);
   EXPECT_EQ(ReplayDigestCount(1), 1u);
   EXPECT_EQ(ReplayDigestCount(60), 1u);
@@ -127,6 +176,14 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
        "truncated: it ends after 50 bytes, inside its seeds"},
       {"cut in the input", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 58),
        "truncated: it ends after 58 bytes, inside its input"},
+      {"cut in the game version", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 12),
+       "truncated: it ends after 12 bytes, inside its header"},
+      {"cut inside a run length", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 62),
+       "truncated: it ends after 62 bytes, inside its input"},
+      {"cut after the last run", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 63),
+       "truncated: it ends after 63 bytes, inside its trailer"},
+      {"cut before the ending", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 79),
+       "truncated: it ends after 79 bytes, inside its trailer"},
       {"cut in the digests", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 90),
        "truncated: it ends after 90 bytes, inside its trailer"},
       {"no checksum", Bytes(kSampleBytes.begin(), kSampleBytes.end() - 2),
@@ -165,6 +222,12 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
       {"a run count beyond the file",
        patched([](Bytes& b) { b[52] = b[53] = b[54] = b[55] = 0xFF; }),
        "too large: 4294967295 input runs"},
+      {"a seed count beyond the file",
+       patched([](Bytes& b) { b[44] = b[45] = b[46] = b[47] = 0xFF; }),
+       "too large: 4294967295 seeds"},
+      {"a digest count beyond the file",
+       patched([](Bytes& b) { b[80] = b[81] = b[82] = b[83] = 0xFF; }),
+       "damaged: 4294967295 digests for 201 frames"},
       {"a run length of more than five bytes", patched([](Bytes& b) {
          b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80});
        }),
@@ -174,6 +237,21 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
          b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
        }),
        "damaged: a run length is not a number the format allows"},
+      {"a run length of six bytes", patched([](Bytes& b) {
+         b[59] = 0x81;  // 200 again, padded with bytes of no value
+         b.insert(b.begin() + 60, {0x80, 0x80, 0x80, 0x00});
+       }),
+       "damaged: a run length is not a number the format allows"},
+      {"a run length of 2^32", patched([](Bytes& b) {
+         b.erase(b.begin() + 58, b.begin() + 60);
+         b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80, 0x10});
+       }),
+       "damaged: a run length is not a number the format allows"},
+      {"a run length of 2^32 - 1", patched([](Bytes& b) {
+         b.erase(b.begin() + 58, b.begin() + 60);
+         b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
+       }),
+       "too large: its input runs for more than 5184000 frames"},
       {"oversized", Bytes(static_cast<size_t>(kMaxReplayBytes) + 1, 'Q'),
        "too large: 8388609 bytes, and a replay is at most 8388608 bytes"},
   };
@@ -204,6 +282,16 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   EXPECT_EQ(error, "cannot open it: No such file or directory");
   EXPECT_FALSE(ReadReplayFile(dir.string(), &read, &error));
   EXPECT_EQ(error, "cannot read it: not a file");
+  // An empty file is a file, just not a replay.
+  test_bytes::WriteBytes(dir / "empty.qvr", {});
+  EXPECT_FALSE(ReadReplayFile((dir / "empty.qvr").string(), &read, &error));
+  EXPECT_EQ(error.substr(0, 17), "not a replay file");
+  // A file holding more than its size says (0 here) is read on to its end.
+  EXPECT_FALSE(ReadReplayFile("/proc/self/status", &read, &error));
+  EXPECT_EQ(error.substr(0, 17), "not a replay file");
+  // A file the system cannot read (here memory at address 0) says so.
+  EXPECT_FALSE(ReadReplayFile("/proc/self/mem", &read, &error));
+  EXPECT_EQ(error, "cannot read it: Input/output error");
   // A file on disk beyond the limit is refused without being read whole.
   fs::resize_file(path, static_cast<uintmax_t>(kMaxReplayBytes) + 4096);
   EXPECT_FALSE(ReadReplayFile(path, &read, &error));
@@ -211,6 +299,36 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   // Writing into a folder that is not there fails and says so.
   EXPECT_FALSE(WriteReplayFile((dir / "no" / "b.qvr").string(), Sample(), &error));
   EXPECT_EQ(error, "No such file or directory");
+  // A folder in the file's place is not replaced: that fails, and says so.
+  const fs::path taken = dir / "taken.qvr";
+  fs::create_directories(taken / "inside");
+  EXPECT_FALSE(WriteReplayFile(taken.string(), Sample(), &error));
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_TRUE(fs::is_directory(taken / "inside"));
+  EXPECT_FALSE(fs::exists(taken.string() + ".tmp"));
+  fs::remove_all(dir);
+}
+
+// Started with its standard input closed, the game gets descriptor 0 for the
+// first file it opens: that is a file like any other.
+TEST(ReplayFormat, FilesWorkWithTheStandardInputClosed) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quenda-replay0-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "a.qvr").string();
+  const int saved = dup(0);
+  close(0);
+  std::string writeError, readError;
+  const bool written = WriteReplayFile(path, Sample(), &writeError);
+  Replay read;
+  const bool readBack = ReadReplayFile(path, &read, &readError);
+  if (saved >= 0) {
+    dup2(saved, 0);
+    close(saved);
+  }
+  EXPECT_TRUE(written) << writeError;
+  EXPECT_TRUE(readBack) << readError;
+  EXPECT_TRUE(SameReplay(read, Sample()));
   fs::remove_all(dir);
 }
 
