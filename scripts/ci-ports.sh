@@ -86,14 +86,15 @@ cd "$arm"
 # threads spin without end under qemu-user, as SDL's pad subsystem waits
 # there; the read-only folder check, whose child process (another user's)
 # hangs under qemu-user; the kill-during-save tests, which time their kills
-# for the native speed; and the command-line check that starts the program
-# as a process of the build machine.
+# for the native speed; the command-line check that starts the program
+# as a process of the build machine; and the replay viewer's pause, whose
+# test process (a death test with a hang-up timer) waits without end there.
 run_tests "arm64 platform" \
   "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
 run_tests "arm64 shell" \
-  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*" \
+  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:ReplayViewerPause.*" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1

@@ -118,9 +118,8 @@ TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidSo) {
   game.Frame();
   SwitchScene(SceneTitle);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("quenda-vox: cannot write the replay " + folder + "/best-normal.qvr: ", 0),
-            0u)
-      << err;
+  const std::string best = (fs::path(folder) / "best-normal.qvr").string();
+  EXPECT_EQ(err.rfind("quenda-vox: cannot write the replay " + best + ": ", 0), 0u) << err;
   fs::remove_all(folder + "/best-normal.qvr");
 
   // Every number of this second and the next few is taken.

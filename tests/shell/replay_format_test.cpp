@@ -286,12 +286,14 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   test_bytes::WriteBytes(dir / "empty.qvr", {});
   EXPECT_FALSE(ReadReplayFile((dir / "empty.qvr").string(), &read, &error));
   EXPECT_EQ(error.substr(0, 17), "not a replay file");
+#ifdef __linux__  // (files of the Linux kernel)
   // A file holding more than its size says (0 here) is read on to its end.
   EXPECT_FALSE(ReadReplayFile("/proc/self/status", &read, &error));
   EXPECT_EQ(error.substr(0, 17), "not a replay file");
   // A file the system cannot read (here memory at address 0) says so.
   EXPECT_FALSE(ReadReplayFile("/proc/self/mem", &read, &error));
   EXPECT_EQ(error, "cannot read it: Input/output error");
+#endif
   // A file on disk beyond the limit is refused without being read whole.
   fs::resize_file(path, static_cast<uintmax_t>(kMaxReplayBytes) + 4096);
   EXPECT_FALSE(ReadReplayFile(path, &read, &error));
@@ -303,7 +305,9 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   const fs::path taken = dir / "taken.qvr";
   fs::create_directories(taken / "inside");
   EXPECT_FALSE(WriteReplayFile(taken.string(), Sample(), &error));
+#ifndef _WIN32  // (the reason is in the system's own words)
   EXPECT_EQ(error, "Is a directory");
+#endif
   EXPECT_TRUE(fs::is_directory(taken / "inside"));
   EXPECT_FALSE(fs::exists(taken.string() + ".tmp"));
   fs::remove_all(dir);
