@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "platform/internal.h"
 #include "screens/title.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
@@ -61,12 +63,11 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
     std::string err;  // a part of stderr
   } kCases[] = {
       {Fixture::Golden, 0,
-       ResultLine(golden) + "verified: every digest and the final score match the recording\n",
-       ""},
+       ResultLine(golden) + "verified: every digest and the final score match the recording\n", ""},
       {Fixture::WrongScore, 1,
        ResultLine(golden) + "does not verify: final score " + std::to_string(golden.finalScore) +
-           "; the recording says " + std::to_string(claim.finalScore) + "\nthe recording: " +
-           ResultLine(claim),
+           "; the recording says " + std::to_string(claim.finalScore) +
+           "\nthe recording: " + ResultLine(claim),
        ""},
       {Fixture::NoFile, 2, "", "quenda-vox: cannot play the replay "},
   };
@@ -150,8 +151,7 @@ void WatchTheViewer(const inspect::DrawnPart&) {
     const int64_t frames = golden.frameCount / speed;
     const int64_t waited = w.waited - 1000000;  // the clock starts at 1 s
     ok = ok && out == ResultLine(golden) && w.ended && w.title && w.shown >= frames - 1 &&
-         w.shown <= frames + 1 && waited >= 16666 * (frames - 2) &&
-         waited <= 16667 * (frames + 2);
+         w.shown <= frames + 1 && waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
     std::fprintf(stderr, "shown %lld, waited %lld us, title %d, ", static_cast<long long>(w.shown),
                  static_cast<long long>(waited), w.title);
   }
@@ -179,6 +179,75 @@ TEST(ReplayOption, ShowsTheGameAtItsSpeedAndPrintsTheResult) {
     EXPECT_EXIT(PlayGolden(c.speed, c.closeAtFrame, golden), ::testing::ExitedWithCode(0),
                 "exit code 0");
   }
+}
+
+// ---- the viewer's pause (in a child process, as above) ----
+
+struct PauseWatch {
+  int pressFrame = -1;
+  bool soundBefore = false, soundPaused = false;
+  std::vector<inspect::DrawnPart> letters;
+};
+PauseWatch g_pause;
+
+// Whether the mixer gives anything but silence for one frame of sound.
+bool SoundAudible() {
+  std::vector<float> frame(735 * 2);
+  plat::MixAudio(frame.data(), 735);
+  for (float v : frame)
+    if (v != 0.0f) return true;
+  return false;
+}
+
+// Escape at frame 30 of the replay; the parts drawn after that frame are the
+// banner's letters. At the first of them the window closes, which ends the
+// pause.
+void WatchThePause(const inspect::DrawnPart& part) {
+  PauseWatch& w = g_pause;
+  if (w.pressFrame < 0) {
+    if (SceneFrameCounter < 30) return;
+    w.soundBefore = SoundAudible();
+    inspect::SetKey(harness::KeyEscape, true);
+    w.pressFrame = SceneFrameCounter;
+    return;
+  }
+  if (SceneFrameCounter == w.pressFrame) return;
+  if (w.letters.empty()) {
+    w.soundPaused = !SoundAudible();
+    inspect::RequestClose();
+  }
+  w.letters.push_back(part);
+}
+
+// Exits 0 when the paused viewer wrote "REPLAY PAUSED" in the 16-pixel font
+// from (8, 4) and its sound stood while the replay was paused.
+[[noreturn]] void PauseTheReplay() {
+  alarm(20);
+  inspect::WatchDrawPart(WatchThePause);
+  const int code = PlayReplayOption(GoldenFile("game_over").c_str());
+  inspect::WatchDrawPart(nullptr);
+  const PauseWatch& w = g_pause;
+  int lettersInPlace = 0;
+  for (size_t i = 0; i < w.letters.size(); ++i) {
+    // "REPLAY PAUSED": the space between the words draws nothing.
+    const int column = static_cast<int>(i < 6 ? i : i + 1);
+    lettersInPlace += w.letters[i].x == 8 + 16 * column && w.letters[i].y == 4;
+  }
+  std::fprintf(stderr,
+               "exit code %d, %zu letters, %d in place, sound before %d, stopped while "
+               "paused %d\n",
+               code, w.letters.size(), lettersInPlace, w.soundBefore, w.soundPaused);
+  std::fflush(stderr);
+  const bool ok =
+      code == 0 && w.letters.size() == 12 && lettersInPlace == 12 && w.soundBefore && w.soundPaused;
+  _exit(ok ? 0 : 1);
+}
+
+// The pause button pauses the replay: its caption is written at the top left
+// and the sound stands.
+TEST(ReplayOption, PauseWritesItsCaptionAndStopsTheSound) {
+  Game game;
+  EXPECT_EXIT(PauseTheReplay(), ::testing::ExitedWithCode(0), "exit code 0");
 }
 
 // A replay that cannot be read ends --replay at once with 2, and so does a
