@@ -87,14 +87,15 @@ cd "$arm"
 # there; the read-only folder check, whose child process (another user's)
 # hangs under qemu-user; the kill-during-save tests, which time their kills
 # for the native speed; the command-line check that starts the program
-# as a process of the build machine; and the replay viewer's pause, whose
-# test process (a death test with a hang-up timer) waits without end there.
+# as a process of the build machine; and the replay viewer's tests, whose
+# child processes (with a hang-up timer or an alarm) wait without end there
+# or start the program as a process of the build machine.
 run_tests "arm64 platform" \
   "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
 run_tests "arm64 shell" \
-  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:ReplayViewerPause.*" \
+  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:ReplayViewerPause.*:ReplayOption.*" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
