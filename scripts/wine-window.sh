@@ -27,6 +27,12 @@ else
 fi
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all SHOT=$build/wine-title.png GAMEDIR=$work
 export WINE=/usr/lib/wine/wine64 LIB=$PWD/tests/window/lib.sh
+# A Wine server still running for this prefix (the headless tests just before
+# start one, and it lingers a few seconds after them) was started without a
+# display: every window the game asks of it would fail ("Couldn't create
+# window"). Wait for it to end, and end it if it hangs, so that the game's
+# own server starts on the X server below.
+timeout 60 /usr/lib/wine/wineserver64 -w || /usr/lib/wine/wineserver64 -k || true
 # Wine's own complaints (no sound card here) go to a log, shown on failure.
 log=$build/wine-window.log
 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
