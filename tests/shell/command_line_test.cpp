@@ -3,17 +3,12 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/bytes.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -150,34 +145,8 @@ TEST(CommandLine, UsageAndHelpNameEveryOption) {
   EXPECT_EQ(VersionText(), "quenda-vox 1.0.0\n");
 }
 
-// The real program: its exit code, and everything it printed on each stream.
-// (Started through the POSIX shell; the Windows build's program is checked
-// under Wine by scripts/wine-window.sh.)
+// The real program, started without a display.
 #ifndef _WIN32
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-ProgramRun RunGame(const std::string& args) {
-  const fs::path dir = fs::temp_directory_path() / ("quenda-cl-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  // No display: a line that would start the game fails instead of opening a
-  // window.
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= '" +
-                              std::string(QUENDA_GAME_EXE) + "' " + args + " >'" +
-                              (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-  ProgramRun run;
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
-  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  fs::remove_all(dir);
-  return run;
-}
-
 TEST(CommandLine, TheProgramAnswersAndExits) {
   struct Case {
     std::string args;
@@ -196,7 +165,7 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const ProgramRun run = RunGame(c.args);
+    const program_run::Result run = program_run::RunGameWithoutDisplay(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

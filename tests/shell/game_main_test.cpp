@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,23 +138,38 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   // The banner covers the top 24 rows of the picture; the rest stays as the
   // last frame before the pause showed it.
   const plat::Surface& shown = inspect::LastPresented();
-  int bannerChanged = 0, restChanged = 0;
-  const int bannerRows = 24 * (w.shownH / 288);
+  // Its band is black at alpha 160: every pixel of those rows, from the left
+  // edge to the right, keeps 95/255 of what it showed, except under the
+  // caption's letters (16 x 16 each from (8, 4)).
+  int bannerChanged = 0, restChanged = 0, wrongShade = 0;
+  const int scale = w.shownH / 288;
+  const int bannerRows = 24 * scale;
   if (shown.w == w.shownW && shown.h == w.shownH) {
     for (int y = 0; y < shown.h; ++y)
       for (int x = 0; x < shown.w; ++x) {
-        const bool changed = shown.Row(y)[x] != w.shownBeforePause[size_t(y) * shown.w + x];
-        (y < bannerRows ? bannerChanged : restChanged) += changed;
+        const uint32_t before = w.shownBeforePause[size_t(y) * shown.w + x];
+        const uint32_t now = shown.Row(y)[x];
+        (y < bannerRows ? bannerChanged : restChanged) += now != before;
+        const int lx = x / scale, ly = y / scale;
+        const bool letters = ly >= 4 && ly < 20 && lx >= 8 && lx < 8 + 16 * 13;
+        if (y >= bannerRows || letters) continue;
+        bool shaded = true;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const int b = static_cast<int>((before >> shift) & 255u);
+          const int n = static_cast<int>((now >> shift) & 255u);
+          shaded = shaded && std::abs(n * 255 - b * 95) <= 255;
+        }
+        wrongShade += !shaded;
       }
   }
   inspect::SavePng(harness::OutputDir() + "/replay_paused.png", shown);
   std::fprintf(stderr,
                "result %d, banner drawn %d, %lld idle frames in %lld us, %d pixels of the "
-               "banner's rows changed, %d below them\n",
+               "banner's rows changed (%d not shaded as the band), %d below them\n",
                result, w.bannerSeen, static_cast<long long>(idle), static_cast<long long>(waited),
-               bannerChanged, restChanged);
+               bannerChanged, wrongShade, restChanged);
   const bool ok = result == 0 && w.bannerSeen && idle >= 2 && waited >= 16666 * (idle - 1) &&
-                  bannerChanged > shown.w * bannerRows / 4 && restChanged == 0;
+                  bannerChanged > shown.w * bannerRows / 4 && wrongShade == 0 && restChanged == 0;
   std::fflush(stderr);
   _exit(ok ? 0 : 1);
 }

@@ -265,6 +265,30 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
   }
 }
 
+// What the golden test prints when a state line differs: each field whose
+// value differs, or that only one line has, in the order of the lines.
+TEST(ReplayStateLine, DifferingFieldsAreNamedInTheirOrder) {
+  const struct {
+    const char* actual;
+    const char* expected;
+    std::vector<std::string> differences;
+  } kCases[] = {
+      {"Score=100 Stage=1", "Score=100 Stage=1", {}},
+      {"Score=120 Stage=1", "Score=100 Stage=1", {"Score 120 (expected 100)"}},
+      {"Score=100 Stage=2", "Score=100 Stage=1", {"Stage 2 (expected 1)"}},
+      {"Score=100 Lives=3", "Score=100", {"Lives 3 (not recorded)"}},
+      {"Score=100", "Score=100 Lives=3", {"Lives missing (expected 3)"}},
+      {"Stage=2 Score=9 New=1",
+       "Score=8 Stage=1 Gone=4",
+       {"Stage 2 (expected 1)", "Score 9 (expected 8)", "New 1 (not recorded)",
+        "Gone missing (expected 4)"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.actual) + " | " + c.expected);
+    EXPECT_EQ(DifferingStateFields(c.actual, c.expected), c.differences);
+  }
+}
+
 TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("quenda-replay-" + std::to_string(getpid()));

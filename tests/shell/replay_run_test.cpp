@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +19,7 @@
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -267,12 +266,9 @@ TEST(ReplayOption, EndsAtOnceWithoutItsFileOrAWindow) {
   } kCases[] = {{"--replay", 255}, {"--verify", 0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.option);
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= timeout 20 '" +
-                                std::string(QUENDA_GAME_EXE) + "' " + c.option + " '" +
-                                GoldenFile() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(program_run::RunGameWithoutDisplay(std::string(c.option) + " '" + GoldenFile() + "'")
+                  .exitCode,
+              c.status);
   }
 }
 #endif

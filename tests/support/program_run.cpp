@@ -1,0 +1,35 @@
+#include "tests/support/program_run.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/bytes.h"
+
+namespace program_run {
+
+namespace fs = std::filesystem;
+
+Result RunGameWithoutDisplay(const std::string& args) {
+  const fs::path dir = fs::temp_directory_path() / ("quenda-run-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= timeout 20 '" +
+                              std::string(QUENDA_GAME_EXE) + "' " + args + " >'" +
+                              (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+  Result run;
+  const int status = std::system(command.c_str());
+  // timeout's own 124 is a game that did not end.
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 124) run.exitCode = WEXITSTATUS(status);
+  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
+  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  fs::remove_all(dir);
+  return run;
+}
+
+}  // namespace program_run
+#endif
