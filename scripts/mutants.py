@@ -259,6 +259,12 @@ def digest_of_build(ws: Workspace, programs: list[str]) -> str:
     return h.hexdigest()
 
 
+# A fault can turn a count into billions of allocations; with this cap such a
+# test fails at once with bad_alloc instead of taking the machine's memory
+# while it waits for its deadline. Every test needs far less.
+TEST_ADDRESS_SPACE = 2 << 30
+
+
 def test_env(tmp: Path) -> dict[str, str]:
     env = dict(os.environ)
     env["TMPDIR"] = str(tmp)
@@ -449,6 +455,9 @@ class Worker:
                     with open(out, "w") as fh:
                         p = subprocess.Popen(
                             [
+                                "prlimit",
+                                f"--as={TEST_ADDRESS_SPACE}",
+                                "--",
                                 self.ws.build / program,
                                 "--gtest_filter=" + ":".join(tests),
                                 "--gtest_fail_fast",
