@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const program_run::Result run = program_run::RunGameWithoutDisplay(c.args);
+    const test_process::Result run = test_process::RunGameWithoutDisplay(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

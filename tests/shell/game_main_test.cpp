@@ -21,6 +21,7 @@
 #include "shell/scene.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   const bool ok = result == 0 && w.bannerSeen && idle >= 2 && waited >= 16666 * (idle - 1) &&
                   bannerChanged > shown.w * bannerRows / 4 && wrongShade == 0 && restChanged == 0;
   std::fflush(stderr);
-  _exit(ok ? 0 : 1);
+  test_process::ExitChild(ok ? 0 : 1);
 }
 
 // Escape pauses the replay: the banner is shown, the paused picture is shown

@@ -19,7 +19,7 @@
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
-#include "tests/support/program_run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   std::fprintf(stderr, "start piece played %d, exit code %d, printed \"%s\"\n", startPlayed, code,
                out.c_str());
   std::fflush(stderr);
-  _exit(ok ? 0 : 1);
+  test_process::ExitChild(ok ? 0 : 1);
 }
 
 // --replay shows every frame of the replayed game and waits for each, or
@@ -239,7 +239,7 @@ void WatchThePause(const inspect::DrawnPart& part) {
   std::fflush(stderr);
   const bool ok =
       code == 0 && w.letters.size() == 12 && lettersInPlace == 12 && w.soundBefore && w.soundPaused;
-  _exit(ok ? 0 : 1);
+  test_process::ExitChild(ok ? 0 : 1);
 }
 
 // The pause button pauses the replay: its caption is written at the top left
@@ -257,7 +257,7 @@ TEST(ReplayOption, EndsAtOnceWithoutItsFileOrAWindow) {
   EXPECT_EXIT(
       {
         alarm(20);
-        _exit(PlayReplayOption(file.c_str()));
+        test_process::ExitChild(PlayReplayOption(file.c_str()));
       },
       ::testing::ExitedWithCode(2), "quenda-vox: cannot play the replay " + file + ": ");
   const struct {
@@ -266,7 +266,7 @@ TEST(ReplayOption, EndsAtOnceWithoutItsFileOrAWindow) {
   } kCases[] = {{"--replay", 255}, {"--verify", 0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.option);
-    EXPECT_EQ(program_run::RunGameWithoutDisplay(std::string(c.option) + " '" + GoldenFile() + "'")
+    EXPECT_EQ(test_process::RunGameWithoutDisplay(std::string(c.option) + " '" + GoldenFile() + "'")
                   .exitCode,
               c.status);
   }

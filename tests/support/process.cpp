@@ -1,4 +1,4 @@
-#include "tests/support/program_run.h"
+#include "tests/support/process.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -9,7 +9,11 @@
 
 #include "tests/support/bytes.h"
 
-namespace program_run {
+// The coverage runtime's call that writes the counters now; present only in
+// builds with coverage.
+extern "C" void __gcov_dump(void) __attribute__((weak));
+
+namespace test_process {
 
 namespace fs = std::filesystem;
 
@@ -31,5 +35,10 @@ Result RunGameWithoutDisplay(const std::string& args) {
   return run;
 }
 
-}  // namespace program_run
+void ExitChild(int code) {
+  if (__gcov_dump != nullptr) __gcov_dump();
+  _exit(code);
+}
+
+}  // namespace test_process
 #endif

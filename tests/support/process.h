@@ -1,11 +1,11 @@
-// The real game program started without a display, as a player's shell would
-// start it: its exit code and what it printed on each stream.
+// Processes in tests: the real game program started without a display, and
+// the end of a test's own child process.
 #pragma once
 
 #include <string>
 
 #ifndef _WIN32
-namespace program_run {
+namespace test_process {
 
 struct Result {
   int exitCode = -1;  // -1: it did not exit by itself (a signal, or the timeout)
@@ -18,5 +18,11 @@ struct Result {
 // program is checked under Wine by scripts/wine-window.sh.)
 Result RunGameWithoutDisplay(const std::string& args);
 
-}  // namespace program_run
+// Ends a test's child process (a death test's, a fork's) at once, as _exit
+// does, without the test program's teardown; a build that counts coverage
+// writes the child's counters first, so that the mutation tool knows which
+// code the child ran.
+[[noreturn]] void ExitChild(int code);
+
+}  // namespace test_process
 #endif
