@@ -837,7 +837,9 @@ def main(argv=None) -> int:
     coverage_flags = [
         "-DCMAKE_BUILD_TYPE=Debug",
         "-DQUENDA_BENCH=OFF",
-        "-DCMAKE_CXX_FLAGS_DEBUG=-O0 --coverage",
+        # QUENDA_COVERAGE: the tests' child processes write their counters
+        # before they end (tests/support/process.h).
+        "-DCMAKE_CXX_FLAGS_DEBUG=-O0 --coverage -DQUENDA_COVERAGE",
         "-DCMAKE_C_FLAGS_DEBUG=-O0 --coverage",
         "-DCMAKE_EXE_LINKER_FLAGS=--coverage",
         discovery,

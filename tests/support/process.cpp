@@ -9,9 +9,11 @@
 
 #include "tests/support/bytes.h"
 
-// The coverage runtime's call that writes the counters now; present only in
-// builds with coverage.
-extern "C" void __gcov_dump(void) __attribute__((weak));
+#ifdef QUENDA_COVERAGE
+// The coverage runtime's call that writes the counters now (a build with
+// coverage counters defines QUENDA_COVERAGE).
+extern "C" void __gcov_dump(void);
+#endif
 
 namespace test_process {
 
@@ -36,7 +38,9 @@ Result RunGameWithoutDisplay(const std::string& args) {
 }
 
 void ExitChild(int code) {
-  if (__gcov_dump != nullptr) __gcov_dump();
+#ifdef QUENDA_COVERAGE
+  __gcov_dump();
+#endif
   _exit(code);
 }
 

@@ -19,9 +19,9 @@ struct Result {
 Result RunGameWithoutDisplay(const std::string& args);
 
 // Ends a test's child process (a death test's, a fork's) at once, as _exit
-// does, without the test program's teardown; a build that counts coverage
-// writes the child's counters first, so that the mutation tool knows which
-// code the child ran.
+// does, without the test program's teardown; a build with coverage counters
+// (QUENDA_COVERAGE) writes the child's counters first, so that the mutation
+// tool knows which code the child ran.
 [[noreturn]] void ExitChild(int code);
 
 }  // namespace test_process
