@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -120,16 +121,16 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   inspect::RequestClose();
 }
 
-// Plays the golden replay, with the right arrow held at speed 4, and exits
-// 0 when the viewer behaved as it must.
-[[noreturn]] void PlayGolden(int speed, int closeAtFrame, const Replay& golden) {
+// Plays the replay file, with the right arrow held at speed 4, and exits 0
+// when the viewer behaved as it must.
+[[noreturn]] void PlayFile(const std::string& file, const Replay& replay, int speed,
+                           int closeAtFrame) {
   alarm(20);
   if (speed == 4) inspect::SetKey(harness::KeyRight, true);
   g_viewer.closeAtFrame = closeAtFrame;
   inspect::WatchDrawPart(WatchTheViewer);
   testing::internal::CaptureStdout();
-  // The shortest golden replay: a game lost in stage 1.
-  const int code = PlayReplayOption(GoldenFile("game_over").c_str());
+  const int code = PlayReplayOption(file.c_str());
   const std::string out = testing::internal::GetCapturedStdout();
   const ViewerWatch& w = g_viewer;
   // The replayed game begins as one started from the title: with the start piece.
@@ -147,9 +148,9 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   } else {
     // Shown and waited for: every frame, or the last of every four (the last
     // step may be cut short by the replay's end); then the title.
-    const int64_t frames = golden.frameCount / speed;
+    const int64_t frames = replay.frameCount / speed;
     const int64_t waited = w.waited - 1000000;  // the clock starts at 1 s
-    ok = ok && out == ResultLine(golden) && w.ended && w.title && w.shown >= frames - 1 &&
+    ok = ok && out == ResultLine(replay) && w.ended && w.title && w.shown >= frames - 1 &&
          w.shown <= frames + 1 && waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
     std::fprintf(stderr, "shown %lld, waited %lld us, title %d, ", static_cast<long long>(w.shown),
                  static_cast<long long>(waited), w.title);
@@ -160,23 +161,58 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   test_process::ExitChild(ok ? 0 : 1);
 }
 
+// The golden game cut at frame 600, as if its window had been closed there
+// while it was recorded: its trailer says what the game had then.
+Replay ClosedAt600(const Replay& golden) {
+  constexpr uint32_t kFrames = 600;
+  Replay cut = golden;
+  cut.runs.clear();
+  uint32_t left = kFrames;
+  for (ReplayRun run : golden.runs) {
+    if (left == 0) break;
+    run.frames = std::min(run.frames, left);
+    left -= run.frames;
+    cut.runs.push_back(run);
+  }
+  cut.frameCount = kFrames;
+  cut.digests.resize(ReplayDigestCount(kFrames));
+  cut.end = ReplayEndWindowClosed;
+  Game game;
+  if (game.Start() != 0) return cut;
+  const PlaybackReport report = PlayBackFast(cut);
+  cut.finalScore = report.score;
+  cut.finalStage = report.stage;
+  cut.finalLives = report.lives;
+  return cut;
+}
+
 // --replay shows every frame of the replayed game and waits for each, or
 // with the right arrow held only every fourth; at the replay's end it prints
-// the result --verify prints and the title comes back; a window closed
-// before or after that ends it with 0.
+// the result --verify prints and the title comes back, also when the game
+// was recorded up to a closed window and so never left its stage; a window
+// closed before or after that ends it with 0.
 TEST(ReplayOption, ShowsTheGameAtItsSpeedAndPrintsTheResult) {
+  // The shortest golden replay: a game lost in stage 1.
   Replay golden;
   std::string error;
   ASSERT_TRUE(ReadReplayFile(GoldenFile("game_over"), &golden, &error)) << error;
+  ASSERT_GT(golden.frameCount, 600u);
+  const Replay closed = ClosedAt600(golden);
   const struct {
+    bool closedWindow;  // the cut replay
     int speed;
     int closeAtFrame;
-  } kCases[] = {{4, -1}, {1, -1}, {1, 30}};
+  } kCases[] = {{false, 4, -1}, {false, 1, -1}, {false, 1, 30}, {true, 1, -1}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.speed * 1000 + c.closeAtFrame);
+    SCOPED_TRACE(c.closedWindow * 10000 + c.speed * 1000 + c.closeAtFrame);
     Game game;  // the working folder with the data; the child starts the game
-    EXPECT_EXIT(PlayGolden(c.speed, c.closeAtFrame, golden), ::testing::ExitedWithCode(0),
-                "exit code 0");
+    std::string file = GoldenFile("game_over");
+    if (c.closedWindow) {
+      file = game.Dir() + "/closed.qvr";
+      ASSERT_TRUE(WriteReplayFile(file, closed, &error)) << error;
+    }
+    EXPECT_EXIT(PlayFile(file, c.closedWindow ? closed : golden, c.speed, c.closeAtFrame),
+                ::testing::ExitedWithCode(0), "exit code 0");
   }
 }
 
