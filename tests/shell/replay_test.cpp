@@ -307,6 +307,36 @@ TEST(Replays, AGameEndedByClosingTheWindowIsWrittenEndingThere) {
   EXPECT_FALSE(OnStage());  // the title after the playback
 }
 
+// A game is recorded for a day of frames at most (the reader refuses a longer
+// one): at the frame after that the recorder says once that it stops, and the
+// game's end writes no replay. The frame loop's two hooks are driven here
+// without the game's own frames, which would take minutes.
+TEST(Replays, AGameIsRecordedForADayOfFramesAtMost) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  ReplayOnNewGame();  // as a new game is built: the recording starts
+  const auto frame = [] {
+    ReplayOnInput();
+    ReplayOnFrameEnd();
+  };
+  testing::internal::CaptureStderr();
+  for (uint32_t f = 0; f < kMaxReplayFrames; ++f) frame();
+  const std::string atTheLimit = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  frame();
+  const std::string after = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  for (int f = 0; f < 120; ++f) frame();
+  ReplayOnSceneRequest(SceneTitle);  // the game ends
+  const std::string then = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kMaxReplayFrames, 5184000u);
+  EXPECT_EQ(atTheLimit, "");
+  EXPECT_EQ(after, "quenda-vox: this game has run for a day; it is no longer recorded\n");
+  EXPECT_EQ(then, "");
+  EXPECT_EQ(LastReplayWritten(), "");
+  EXPECT_TRUE(ReplayFiles(game).empty());
+}
+
 // Games as short as a build and three frames: the newest twenty are kept,
 // and the game that set each mode's hi-score besides.
 TEST(Replays, TheLastTwentyGamesAndTheBestOfEachModeAreKept) {
