@@ -178,8 +178,11 @@ Replay ClosedAt600(const Replay& golden) {
   cut.digests.resize(ReplayDigestCount(kFrames));
   cut.end = ReplayEndWindowClosed;
   Game game;
-  if (game.Start() != 0) return cut;
+  EXPECT_EQ(game.Start(), 0);
   const PlaybackReport report = PlayBackFast(cut);
+  // Cut in the middle of stage 1: the playback ends there, the game does not.
+  EXPECT_EQ(report.frames, kFrames);
+  EXPECT_FALSE(report.gameEnded);
   cut.finalScore = report.score;
   cut.finalStage = report.stage;
   cut.finalLives = report.lives;
