@@ -23,9 +23,9 @@
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "shell/task.h"
+#include "tests/actors/drawn_cell.h"
 #include "tests/actors/hand_fixture.h"
 #include "tests/actors/player_fixture.h"
-#include "tests/actors/drawn_cell.h"
 #include "tests/support/harness.h"
 
 namespace {

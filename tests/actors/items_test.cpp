@@ -18,8 +18,8 @@
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
-#include "tests/actors/player_fixture.h"
 #include "tests/actors/drawn_cell.h"
+#include "tests/actors/player_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {

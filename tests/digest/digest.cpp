@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
     save = game.ReadSaveFile();
     std::printf("frames %d\nscore %d\n", frames, Score);
   }
-  std::printf("screen %016" PRIx64 "\nstate %016" PRIx64 "\nsound %016" PRIx64 "\nsave ",
-              screen.h, state.h, sound.h);
+  std::printf("screen %016" PRIx64 "\nstate %016" PRIx64 "\nsound %016" PRIx64 "\nsave ", screen.h,
+              state.h, sound.h);
   for (const uint8_t b : save) std::printf("%02x", b);
   std::printf("\n");
   return save.size() == 96 ? 0 : 1;

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "map/map_info.h"
+#include "shell/game_main.h"
 #include "shell/replay.h"
 #include "shell/replay_run.h"
-#include "shell/game_main.h"
 #include "shell/shell_state.h"
 #include "tests/golden/golden_files.h"
 #include "tests/golden/runner.h"
@@ -162,7 +162,8 @@ TEST(Determinism, ALongGameOfRandomInputPlaysBackFrameForFrame) {
   EXPECT_TRUE(report.Verified()) << report.why;
   EXPECT_EQ(report.score, replay.finalScore);
   std::printf("[determinism] %u frames of random input, score %d, stage %d, lives %d, %zu bytes\n",
-              replay.frameCount, replay.finalScore, replay.finalStage, replay.finalLives, EncodeReplay(replay).size());
+              replay.frameCount, replay.finalScore, replay.finalStage, replay.finalLives,
+              EncodeReplay(replay).size());
 }
 
 }  // namespace

@@ -151,9 +151,7 @@ TEST_F(LayerTest, DrawingFollowsThePassTable) {
       {"outlined and glowing, a period later", true, true, 104 + 20, 5, 3},
   };
   // Tiles at (column, row) of a 20 x 10 layer, none on its edges.
-  const struct {
-    int t, c, r;
-  } tiles[] = {{kPatternTile, 3, 2}, {5, 4, 2}, {kPatternTile, 7, 5}};
+  const struct { int t, c, r; } tiles[] = {{kPatternTile, 3, 2}, {5, 4, 2}, {kPatternTile, 7, 5}};
   const int32_t reference = MakeOffscreen(kScreenW, kScreenH, false);
   ASSERT_GT(reference, 0);
   auto background = [] {
@@ -267,9 +265,8 @@ TEST_F(LayerTest, AnimationFramesFollowTheClock) {
 }
 
 TEST_F(LayerTest, GlowFollowsATriangleWave) {
-  const int cases[][2] = {{0, 0},   {1, 5},     {51, 255},  {52, 255}, {53, 250},
-                          {103, 0}, {104, 0},   {105, 5},   {157, 250}, {208, 0},
-                          {259, 255}, {10451, 255}};
+  const int cases[][2] = {{0, 0},   {1, 5},   {51, 255},  {52, 255}, {53, 250},  {103, 0},
+                          {104, 0}, {105, 5}, {157, 250}, {208, 0},  {259, 255}, {10451, 255}};
   for (const auto& c : cases) EXPECT_EQ(GlowParam(c[0]), c[1]) << c[0];
   // The glow pass adds the tile once more at that parameter.
   auto layer = MakeLayer(20, 10);
@@ -355,7 +352,7 @@ TEST_F(LayerTest, GetTileStaysInsideTheGrid) {
   // The byte after the grid is the layer's own flag: set, a read past the
   // grid would show it.
   wide->ownsSheet = true;
-  wide->sheet = 0;  // nothing to release
+  wide->sheet = 0;                                        // nothing to release
   EXPECT_EQ(wide->GetTile(16 * 560, 16 * 17, false), 0);  // cell 34560
   // A grid without columns or rows has nothing anywhere, not even stretched.
   for (auto size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, 5}}) {
@@ -376,9 +373,9 @@ TEST_F(LayerTest, GetTileStaysInsideTheGrid) {
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c) {
         EXPECT_EQ(thin->GetTile(16 * c + 8, 16 * r + 8, false), 10 + r * w + c);
-        EXPECT_EQ(thin->GetTile(16 * c + 8, -30, false), 10 + c);                // above
+        EXPECT_EQ(thin->GetTile(16 * c + 8, -30, false), 10 + c);  // above
         EXPECT_EQ(thin->GetTile(16 * c + 8, 16 * h + 30, false), 10 + (h - 1) * w + c);
-        EXPECT_EQ(thin->GetTile(-30, 16 * r + 8, false), 10 + r * w);            // left
+        EXPECT_EQ(thin->GetTile(-30, 16 * r + 8, false), 10 + r * w);  // left
         EXPECT_EQ(thin->GetTile(16 * w + 30, 16 * r + 8, false), 10 + r * w + w - 1);
       }
   }

@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         // inside a still platform stays where it is.
         BoxCase{"AtRestWithItsTopInAPlatform", Platform(90, 104, 200, 0, 0), 100, 112, 28, 40, 0, 0,
                 0, 100, 112},
-        BoxCase{"AtRestWithItsLeftSideInAPlatform", Platform(40, 100, 101, 0, 0), 100, 90, 28, 40, 0,
-                0, 0, 100, 90},
+        BoxCase{"AtRestWithItsLeftSideInAPlatform", Platform(40, 100, 101, 0, 0), 100, 90, 28, 40,
+                0, 0, 0, 100, 90},
         BoxCase{"AtRestWithItsRightSideInAPlatform", Platform(128, 100, 200, 0, 0), 100, 90, 28, 40,
                 0, 0, 0, 100, 90},
         // Moving against the box, the platform's own edge stops it, off the

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 
 namespace {
 

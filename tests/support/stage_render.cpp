@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "map/map_info.h"
-#include "platform/probe.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 #include "shell/shell_state.h"
 
 namespace harness {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/probe.h"
 
 namespace {
 
