@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -150,6 +151,17 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
     edit(b);
     return b;
   };
+  // The first input run's length (200, bytes 58 and 59) written as these bytes.
+  auto firstRunLength = [&patched](Bytes length) {
+    return patched([length](Bytes& b) {
+      b.erase(b.begin() + 58, b.begin() + 60);
+      b.insert(b.begin() + 58, length.begin(), length.end());
+    });
+  };
+  // The 32-bit count at this offset read as 0xFFFFFFFF.
+  auto allOnesCount = [&patched](size_t at) {
+    return patched([at](Bytes& b) { std::fill_n(b.begin() + at, 4, 0xFF); });
+  };
   auto encoded = [](std::function<void(Replay&)> edit) {
     Replay r = Sample();
     edit(r);
@@ -219,38 +231,20 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
          r.frameCount = kMaxReplayFrames + 1;
        }),
        "too large: its input runs for more than 5184000 frames"},
-      {"a run count beyond the file",
-       patched([](Bytes& b) { b[52] = b[53] = b[54] = b[55] = 0xFF; }),
-       "too large: 4294967295 input runs"},
-      {"a seed count beyond the file",
-       patched([](Bytes& b) { b[44] = b[45] = b[46] = b[47] = 0xFF; }),
-       "too large: 4294967295 seeds"},
-      {"a digest count beyond the file",
-       patched([](Bytes& b) { b[80] = b[81] = b[82] = b[83] = 0xFF; }),
+      {"a run count beyond the file", allOnesCount(52), "too large: 4294967295 input runs"},
+      {"a seed count beyond the file", allOnesCount(44), "too large: 4294967295 seeds"},
+      {"a digest count beyond the file", allOnesCount(80),
        "damaged: 4294967295 digests for 201 frames"},
-      {"a run length of more than five bytes", patched([](Bytes& b) {
-         b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80});
-       }),
+      {"a run length of more than five bytes", firstRunLength({0x80, 0x80, 0x80, 0x80, 0xC8, 0x01}),
        "damaged: a run length is not a number the format allows"},
-      {"a run length beyond 32 bits", patched([](Bytes& b) {
-         b.erase(b.begin() + 58, b.begin() + 60);
-         b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
-       }),
+      {"a run length beyond 32 bits", firstRunLength({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
        "damaged: a run length is not a number the format allows"},
-      {"a run length of six bytes", patched([](Bytes& b) {
-         b[59] = 0x81;  // 200 again, padded with bytes of no value
-         b.insert(b.begin() + 60, {0x80, 0x80, 0x80, 0x00});
-       }),
+      // 200 again, padded with bytes of no value
+      {"a run length of six bytes", firstRunLength({0xC8, 0x81, 0x80, 0x80, 0x80, 0x00}),
        "damaged: a run length is not a number the format allows"},
-      {"a run length of 2^32", patched([](Bytes& b) {
-         b.erase(b.begin() + 58, b.begin() + 60);
-         b.insert(b.begin() + 58, {0x80, 0x80, 0x80, 0x80, 0x10});
-       }),
+      {"a run length of 2^32", firstRunLength({0x80, 0x80, 0x80, 0x80, 0x10}),
        "damaged: a run length is not a number the format allows"},
-      {"a run length of 2^32 - 1", patched([](Bytes& b) {
-         b.erase(b.begin() + 58, b.begin() + 60);
-         b.insert(b.begin() + 58, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
-       }),
+      {"a run length of 2^32 - 1", firstRunLength({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}),
        "too large: its input runs for more than 5184000 frames"},
       {"oversized", Bytes(static_cast<size_t>(kMaxReplayBytes) + 1, 'Q'),
        "too large: 8388609 bytes, and a replay is at most 8388608 bytes"},
