@@ -162,6 +162,8 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
   auto allOnesCount = [&patched](size_t at) {
     return patched([at](Bytes& b) { std::fill_n(b.begin() + at, 4, 0xFF); });
   };
+  // The sample's first bytes, up to this many.
+  auto cut = [](size_t bytes) { return Bytes(kSampleBytes.begin(), kSampleBytes.begin() + bytes); };
   auto encoded = [](std::function<void(Replay&)> edit) {
     Replay r = Sample();
     edit(r);
@@ -180,24 +182,15 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
       {"future version", patched([](Bytes& b) { b[4] = 2; }),
        "made by a newer version of the game: replay format 2, and this game reads 1"},
       {"version 0", patched([](Bytes& b) { b[4] = 0; }), "damaged: its format version is 0"},
-      {"magic only", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 4),
-       "truncated: it ends after 4 bytes, inside its header"},
-      {"cut in the header", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 30),
-       "truncated: it ends after 30 bytes, inside its header"},
-      {"cut in the seeds", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 50),
-       "truncated: it ends after 50 bytes, inside its seeds"},
-      {"cut in the input", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 58),
-       "truncated: it ends after 58 bytes, inside its input"},
-      {"cut in the game version", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 12),
-       "truncated: it ends after 12 bytes, inside its header"},
-      {"cut inside a run length", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 62),
-       "truncated: it ends after 62 bytes, inside its input"},
-      {"cut after the last run", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 63),
-       "truncated: it ends after 63 bytes, inside its trailer"},
-      {"cut before the ending", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 79),
-       "truncated: it ends after 79 bytes, inside its trailer"},
-      {"cut in the digests", Bytes(kSampleBytes.begin(), kSampleBytes.begin() + 90),
-       "truncated: it ends after 90 bytes, inside its trailer"},
+      {"magic only", cut(4), "truncated: it ends after 4 bytes, inside its header"},
+      {"cut in the header", cut(30), "truncated: it ends after 30 bytes, inside its header"},
+      {"cut in the seeds", cut(50), "truncated: it ends after 50 bytes, inside its seeds"},
+      {"cut in the input", cut(58), "truncated: it ends after 58 bytes, inside its input"},
+      {"cut in the game version", cut(12), "truncated: it ends after 12 bytes, inside its header"},
+      {"cut inside a run length", cut(62), "truncated: it ends after 62 bytes, inside its input"},
+      {"cut after the last run", cut(63), "truncated: it ends after 63 bytes, inside its trailer"},
+      {"cut before the ending", cut(79), "truncated: it ends after 79 bytes, inside its trailer"},
+      {"cut in the digests", cut(90), "truncated: it ends after 90 bytes, inside its trailer"},
       {"no checksum", Bytes(kSampleBytes.begin(), kSampleBytes.end() - 2),
        "truncated: it ends after 102 bytes, inside its trailer"},
       {"a byte too many", patched([](Bytes& b) { b.push_back(0); }),
