@@ -63,7 +63,6 @@ void CheckRanges() {
 
 void Clean() {
   fuzz::RemoveFile(kSaveFileName);
-  fuzz::RemoveFile(kSaveTempFileName);
   fuzz::RemoveFile(kSaveDamagedFileName);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -74,13 +75,8 @@ int ReleaseFile(int32_t handle);
 void ReleaseAllFiles();
 
 // ---- the operating system (posix.cpp) ----
-// Why a file was not opened: nothing at that path, or something there that
-// cannot be read (no permission, an I/O error, a folder, FIFO or device).
-enum class FileRefusal { None, Missing, Unreadable };
-// Opens a regular file for reading, without ever waiting on what is there: a
-// FIFO, device or folder is refused at once. Returns a descriptor, or -1 with
-// the refusal and the reason in a few words ("Permission denied", "not a
-// regular file"). Either out pointer may be null.
+using FileRefusal = os::FileRefusal;
+// The opener behind os::OpenForRead (posix.cpp).
 int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why);
 // The same as a stdio stream (null when refused).
 std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why);
@@ -93,11 +89,26 @@ void ReleaseHangUp();
 bool HangUpReceived();
 
 // ---- the X display (display_watch.cpp) ----
-// From now on a lost connection to the window's X display no longer ends the
-// process but is noted (DisplayLost). False when that cannot be arranged
-// (another video driver, a libX11 older than 1.7).
+// From now on a lost connection to the window's X display, and an error the
+// display answers a request with, no longer end the process but are noted.
+// False when that cannot be arranged (another video driver, a libX11 older
+// than 1.7).
 bool WatchDisplayLoss(SDL_Window* window);
+// A write to a connection the other end closed fails instead of ending the
+// process (SIGPIPE ignored): from before the display is opened.
+void IgnoreBrokenPipes();
+// The connection is broken: nothing more may be asked of the display, not
+// even to close the window.
 bool DisplayLost();
+// Why the display can no longer be used ("the connection to the display was
+// lost"), or null while it can. An error noted since the last call is looked
+// into here, outside Xlib's handler.
+const char* DisplayFailure();
+// Waits for the display to answer every request made so far; true when it
+// still works (also when it is not watched).
+bool DisplayAnswers();
+// Back to no display watched (a new window, or the display was closed).
+void ForgetDisplay();
 
 // ---- backends ----
 struct WindowConfig {

@@ -24,10 +24,20 @@ int64_t RegularFileSize(const char* path);
 // ---- files by descriptor, for reading and writing a file whole ----
 // Failures return -1 (or false) with errno set, as the POSIX calls do.
 
-// Creates or truncates the file for writing: a descriptor or -1.
-int CreateForWrite(const char* path);
-// Opens an existing file for reading: a descriptor or -1.
-int OpenForRead(const char* path);
+// Why a file was not opened for reading: nothing at that path, something
+// there that is not a regular file (a folder, FIFO or device), or a file that
+// cannot be read (no permission, an I/O error).
+enum class FileRefusal { None, Missing, NotAFile, Unreadable };
+// Opens a regular file for reading, without ever waiting on what is there: a
+// FIFO, device or folder is refused at once. Every file the game reads (its
+// data, the save file, replays) is opened here. A descriptor, or -1 with the
+// refusal and the reason in a few words ("Permission denied", "not a regular
+// file"); either out pointer may be null.
+int OpenForRead(const char* path, FileRefusal* refusal = nullptr, std::string* why = nullptr);
+// Creates the file for writing, only when nothing is at that path yet (not
+// even a link, which is never followed): a descriptor, or -1 (errno EEXIST
+// when something is there).
+int CreateNewFile(const char* path);
 // The size of the open file when it is a regular file, else -1.
 int64_t RegularFileSizeOf(int fd);
 // One write or read of up to n bytes (an interrupted call is made again): the

@@ -79,16 +79,16 @@ int PumpMessages() {
   using namespace plat;
   if (!g_backend) return 0;
   const int closed = g_backend->PumpMessages();
-  // Nobody may be left to close the window: the game leaves as if it had been
-  // closed, saying why once.
+  // Nobody may be left to close the window, or nothing left to show it in:
+  // the game leaves as if it had been closed, saying why once.
   const bool hangUp = HangUpReceived();
-  if ((hangUp || DisplayLost()) && !g_goneReported) {
+  const char* displayFailure = hangUp ? nullptr : DisplayFailure();
+  if ((hangUp || displayFailure) && !g_goneReported) {
     g_goneReported = true;
-    std::fprintf(
-        stderr, "quenda-vox: %s; saving and quitting\n",
-        hangUp ? "the terminal hung up (SIGHUP)" : "the connection to the display was lost");
+    std::fprintf(stderr, "quenda-vox: %s; saving and quitting\n",
+                 hangUp ? "the terminal hung up (SIGHUP)" : displayFailure);
   }
-  return closed != 0 || hangUp || DisplayLost() ? 1 : 0;
+  return closed != 0 || hangUp || displayFailure ? 1 : 0;
 }
 
 void SetLogFileEnabled(bool) {}

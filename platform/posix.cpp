@@ -41,15 +41,16 @@ int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why) {
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    *refusal =
-        (errno == ENOENT || errno == ENOTDIR) ? FileRefusal::Missing : FileRefusal::Unreadable;
+    *refusal = (errno == ENOENT || errno == ENOTDIR) ? FileRefusal::Missing
+               : errno == EISDIR                     ? FileRefusal::NotAFile
+                                                     : FileRefusal::Unreadable;
     *why = std::strerror(errno);
     return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    *refusal = FileRefusal::Unreadable;
+    *refusal = FileRefusal::NotAFile;
     *why = "not a regular file";
     return -1;
   }

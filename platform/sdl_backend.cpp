@@ -89,6 +89,7 @@ SdlBackend* g_sdl = nullptr;
 class SdlBackend final : public Backend {
  public:
   int Init(const WindowConfig& cfg) override {
+    ForgetDisplay();
     lockToken_ = AcquireCaptionLock(cfg.caption);
     if (lockToken_ < 0) {
       std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n",
@@ -98,6 +99,7 @@ class SdlBackend final : public Backend {
     // The pump already holds the game still while the window is inactive; pad
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    IgnoreBrokenPipes();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "quenda-vox: cannot open the display: %s\n", SDL_GetError());
       Release();
@@ -126,6 +128,8 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
+    // From the window on: making the renderer can take a while.
+    WatchDisplayLoss(window_);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -139,7 +143,6 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
-    WatchDisplayLoss(window_);
     OpenAudio();
     OpenPad();
     g_sdl = this;
@@ -328,7 +331,7 @@ class SdlBackend final : public Backend {
     }
   }
 
-  bool Gone() const { return closed_ || HangUpReceived() || DisplayLost(); }
+  bool Gone() const { return closed_ || HangUpReceived() || DisplayFailure() != nullptr; }
 
   // The texture that pictures of w x h pixels are uploaded into.
   bool MakeTexture(int w, int h) {
@@ -371,16 +374,24 @@ class SdlBackend final : public Backend {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     ClosePad();
-    if (DisplayLost()) {
-      // Closing the window or the display would talk to an X server that is
-      // gone, on connections whose loss Xlib would answer by ending the
-      // process: they are left to end with it. Everything else shuts down.
-      SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
-    } else {
+    // A display that went away, or refused a request, is asked nothing more:
+    // closing the window or the connection would talk to an X server that is
+    // gone (or bring back errors for a window that is gone), which Xlib would
+    // answer by ending the process. They are left to end with it; everything
+    // else shuts down.
+    bool displayWorks = window_ == nullptr || DisplayFailure() == nullptr;
+    if (displayWorks && window_ != nullptr) {
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
       if (window_) SDL_DestroyWindow(window_);
+      // SDL puts Xlib's own error handler back before it closes the display.
+      displayWorks = DisplayAnswers();
+    }
+    if (displayWorks) {
       if (SDL_WasInit(0)) SDL_Quit();
+      ForgetDisplay();
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
     }
     texture_ = nullptr;
     renderer_ = nullptr;

@@ -131,11 +131,17 @@ int64_t RegularFileSize(const char* path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int CreateForWrite(const char* path) {
-  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int OpenForRead(const char* path, FileRefusal* refusal, std::string* why) {
+  return plat::OpenRegularFile(path, refusal, why);
 }
 
-int OpenForRead(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+int CreateNewFile(const char* path) {
+  int fd;
+  do {
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 int64_t RegularFileSizeOf(int fd) {
   struct stat st;

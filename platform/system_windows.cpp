@@ -86,13 +86,15 @@ int64_t RegularFileSize(const char* path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int CreateForWrite(const char* path) {
-  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
+int OpenForRead(const char* path, FileRefusal* refusal, std::string* why) {
+  return plat::OpenRegularFile(path, refusal, why);
 }
 
-int OpenForRead(const char* path) {
-  return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+// _O_EXCL fails on anything already at the path, a link included, so a link
+// planted there is never written through.
+int CreateNewFile(const char* path) {
+  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
 }
 
 int64_t RegularFileSizeOf(int fd) {
@@ -308,7 +310,7 @@ int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why) {
     return -1;
   }
   if ((st.st_mode & _S_IFMT) != _S_IFREG) {
-    *refusal = FileRefusal::Unreadable;
+    *refusal = FileRefusal::NotAFile;
     *why = "not a regular file";
     return -1;
   }
@@ -316,6 +318,14 @@ int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why) {
   if (fd < 0) {
     *refusal = errno == ENOENT ? FileRefusal::Missing : FileRefusal::Unreadable;
     *why = std::strerror(errno);
+    return -1;
+  }
+  // What was opened is looked at again: the path may name something else now.
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    *refusal = FileRefusal::NotAFile;
+    *why = "not a regular file";
+    return -1;
   }
   return fd;
 }
@@ -339,6 +349,10 @@ bool HangUpReceived() { return false; }
 
 // No X display: the window's system closes it through the ordinary events.
 bool WatchDisplayLoss(SDL_Window*) { return false; }
+void IgnoreBrokenPipes() {}
 bool DisplayLost() { return false; }
+const char* DisplayFailure() { return nullptr; }
+bool DisplayAnswers() { return true; }
+void ForgetDisplay() {}
 
 }  // namespace plat

@@ -270,15 +270,18 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* er
 }
 
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
-  const int fd = os::OpenForRead(path.c_str());
-  const int openError = errno;
-  // A folder cannot be opened at all on some systems: it is not a file either way.
-  if (fd < 0 && !IsFolder(path.c_str()))
-    return SetError(error, std::string("cannot open it: ") + std::strerror(openError));
-  const int64_t size = fd < 0 ? -1 : os::RegularFileSizeOf(fd);
-  if (size < 0) {
-    if (fd >= 0) os::CloseFile(fd);
+  os::FileRefusal refusal = os::FileRefusal::None;
+  std::string why;
+  // A FIFO or device given as a replay is refused at once, never waited on.
+  const int fd = os::OpenForRead(path.c_str(), &refusal, &why);
+  if (fd < 0 && refusal == os::FileRefusal::NotAFile)
     return SetError(error, "cannot read it: not a file");
+  if (fd < 0) return SetError(error, "cannot open it: " + why);
+  const int64_t size = os::RegularFileSizeOf(fd);
+  if (size < 0) {
+    const int e = errno;
+    os::CloseFile(fd);
+    return SetError(error, std::string("cannot read it: ") + std::strerror(e));
   }
   std::vector<uint8_t> bytes;
   // One byte beyond the limit tells an oversized file (also one that grows).
@@ -303,22 +306,5 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
   const std::vector<uint8_t> bytes = EncodeReplay(replay);
-  const std::string temp = path + ".tmp";
-  const int fd = os::CreateForWrite(temp.c_str());
-  if (fd < 0) return SetError(error, std::strerror(errno));
-  bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && os::SyncFile(fd);
-  int e = errno;
-  ok = os::CloseFile(fd) && ok;
-  if (ok && !os::MoveOnto(temp.c_str(), path.c_str())) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) {
-    os::RemoveFile(temp.c_str());
-    return SetError(error, std::strerror(e));
-  }
-  // The replacement lasts only once the folder itself is on disk.
-  const size_t slash = path.rfind('/');
-  os::SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash).c_str());
-  return true;
+  return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }

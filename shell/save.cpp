@@ -20,9 +20,10 @@ namespace {
 
 using Image = uint8_t[SaveData::kSize];
 
-SaveWriteFault g_fault = SaveWriteFault::None;
 // The save file that is there could not be taken and must not be replaced.
 bool g_writesHeld = false;
+// The last write failed (and said so): the next failure says nothing more.
+bool g_writeFailing = false;
 
 void PutInt(Image& image, int offset, int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
@@ -78,12 +79,13 @@ std::string KeepDamagedSave(std::string* why) {
 
 }  // namespace
 
-void SetSaveWriteFaultForTest(SaveWriteFault fault) { g_fault = fault; }
-
 std::string SaveFilePath() { return WrittenFilePath(kSaveFileName); }
 bool SaveWritesHeld() { return g_writesHeld; }
 
-void ResetSaveState() { g_writesHeld = false; }
+void ResetSaveState() {
+  g_writesHeld = false;
+  g_writeFailing = false;
+}
 
 std::string VersionTextOf(const HiScoreRecord& record) {
   const char* v = record.version;
@@ -94,38 +96,23 @@ void WriteSaveData() {
   // A game played back from a replay changes no setting or record.
   if (ReplayHoldsSaves() || g_writesHeld) return;
   const std::string path = SaveFilePath();
-  const std::string temp = path + ".tmp";
   Image image;
   FillImage(image);
   // The file is never rewritten in place: a failed or interrupted write would
-  // leave it truncated and lose every setting and record. The 96 bytes go to a
-  // temporary file beside it, reach the disk, and only then replace the old
-  // file in one rename. Any failure removes the temporary file and leaves the
-  // old save as it was; nothing is reported and the game goes on.
+  // leave it truncated and lose every setting and record. Any failure leaves
+  // the old save as it was and the game goes on. The save is written at every
+  // scene change: a failure that lasts (a full disk) is said once, and so is
+  // the first write that works again.
   // Outside the portable layout the folder is made when first written to.
-  const int fd = PrepareWriteFolder() ? os::CreateForWrite(temp.c_str()) : -1;
-  if (fd < 0) {
+  std::string error;
+  const bool written = PrepareWriteFolder() ? WriteWholeFile(path, image, sizeof image, &error)
+                                            : (error = std::strerror(errno), false);
+  if (!written && !g_writeFailing)
     std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return;
-  }
-  // The injected write failure stops halfway through the bytes.
-  const bool writeFails = g_fault == SaveWriteFault::Write;
-  bool ok =
-      WriteAllBytes(fd, image, writeFails ? SaveData::kSize / 2 : SaveData::kSize) && !writeFails;
-  ok = ok && g_fault != SaveWriteFault::Sync && os::SyncFile(fd);
-  ok = os::CloseFile(fd) && ok && g_fault != SaveWriteFault::Close;
-  ok = ok && g_fault != SaveWriteFault::Rename && os::MoveOnto(temp.c_str(), path.c_str());
-  if (!ok) {
-    const int error = errno;
-    os::RemoveFile(temp.c_str());
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
-                 g_fault != SaveWriteFault::None ? "injected failure" : std::strerror(error));
-    return;
-  }
-  // The replacement is durable only once the folder itself is on disk. The
-  // new file is in place either way, so a failure there does not fail the save.
-  os::SyncFolder(WriteFolder().empty() ? "." : WriteFolder().c_str());
+                 error.c_str());
+  if (written && g_writeFailing)
+    std::fprintf(stderr, "quenda-vox: the save file %s is written again\n", path.c_str());
+  g_writeFailing = !written;
 }
 
 void ReadSaveData() {

@@ -10,11 +10,11 @@
 constexpr const char* kSaveFileName = "savedata.sav";
 // The save file's path: the one place that says where it lives (its name in
 // the folder of written files, see shell/game_files.h). The files beside it
-// are named after it: the temporary file of a write (".tmp") and the damaged
-// saves set aside (".bad", then ".bad.1" to ".bad.4").
+// are named after it: the temporary file of a write (".tmp-" and a unique
+// ending, shell/file_write.h) and the damaged saves set aside (".bad", then
+// ".bad.1" to ".bad.4").
 std::string SaveFilePath();
-// Their names as they are in the working folder.
-constexpr const char* kSaveTempFileName = "savedata.sav.tmp";
+// The name of the first damaged save as it is in the working folder.
 constexpr const char* kSaveDamagedFileName = "savedata.sav.bad";
 // How many damaged saves are kept side by side.
 constexpr int kKeptDamagedSaves = 5;
@@ -50,9 +50,10 @@ constexpr int kFormatNumber = 2;
 //     written in this run.
 void ReadSaveData();
 // Writes the save file (not while a replay plays back). It is written whole
-// to a temporary file beside it and then renamed over it, so the old file
-// survives any failure (which is reported on stderr). Does nothing in a run
-// whose save file had to be left as it was (see ReadSaveData).
+// (WriteWholeFile), so the old file survives any failure. A failure is said
+// on stderr once, however often it happens again, and the first write that
+// works after it is said too. Does nothing in a run whose save file had to be
+// left as it was (see ReadSaveData).
 void WriteSaveData();
 // Whether this run leaves the save file alone (set by ReadSaveData).
 bool SaveWritesHeld();
@@ -63,8 +64,3 @@ void ResetSaveState();
 // and never more than the 16 bytes of the field (a save file may fill all 16
 // without a terminator). Screens must show versions through this only.
 std::string VersionTextOf(const HiScoreRecord& record);
-
-// Tests: makes the next writes fail at the given point (after the temporary
-// file was created). Stays set until set back to None.
-enum class SaveWriteFault { None, Write, Sync, Close, Rename };
-void SetSaveWriteFaultForTest(SaveWriteFault fault);

@@ -190,7 +190,7 @@ std::vector<Case> Cases() {
        nullptr,
        [](const fs::path& data) {
          EXPECT_EQ(ReadBytes(data / "savedata.sav"), SaveWithHiScore());
-         EXPECT_FALSE(fs::exists(data / "savedata.sav.tmp"));
+         EXPECT_TRUE(TemporaryFilesIn(data).empty());
        },
        true});
   // ---- 2: special files are refused at once, with one line ----
@@ -206,7 +206,7 @@ std::vector<Case> Cases() {
        },
        [](const fs::path& data) {
          EXPECT_TRUE(fs::is_fifo(data / "savedata.sav"));
-         EXPECT_FALSE(fs::exists(data / "savedata.sav.tmp"));
+         EXPECT_TRUE(TemporaryFilesIn(data).empty());
        }});
   cases.push_back(
       {"folder as the save file",
@@ -393,7 +393,7 @@ std::vector<Case> Cases() {
          EXPECT_EQ(ReadBytes(data / "savedata.sav"), kDamagedSave);
          EXPECT_EQ(ReadBytes(data / "savedata.sav.bad.4"), Bytes{7});
          EXPECT_FALSE(fs::exists(data / "savedata.sav.bad.5"));
-         EXPECT_FALSE(fs::exists(data / "savedata.sav.tmp"));
+         EXPECT_TRUE(TemporaryFilesIn(data).empty());
        }});
   return cases;
 }

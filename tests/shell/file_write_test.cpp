@@ -1,10 +1,13 @@
-// Writing a file whole through a descriptor: the save file and the replays
-// are written this way.
+// Writing files whole: the save file and the replays are written this way,
+// through a temporary file that nothing planted beside it can redirect.
 #include "shell/file_write.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/os.h"
@@ -14,33 +17,141 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_bytes::Bytes;
+using test_bytes::ReadBytes;
+using test_bytes::TemporaryFilesIn;
+using test_bytes::WriteBytes;
 
-TEST(WriteAllBytes, TheFileHoldsEveryByteWhateverItsSize) {
-  const fs::path dir = harness::MakeTempFolder("quenda-write");
-  const fs::path path = dir / "file.bin";
+class WholeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = harness::MakeTempFolder("quenda-write"); }
+  void TearDown() override {
+    SetFileWriteFaultForTest(FileWriteFault::None);
+    fs::remove_all(dir_);
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+Bytes Pattern(size_t size, int seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+  return bytes;
+}
+
+TEST_F(WholeFileTest, TheFileHoldsEveryByteWhateverItsSizeAndNothingElseIsLeft) {
+  const fs::path path = dir_ / "file.bin";
+  WriteBytes(path, Bytes(1000, 0x55));  // a longer file before
   for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{96}, size_t{300000}}) {
     SCOPED_TRACE(size);
-    test_bytes::Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-    const int fd = os::CreateForWrite(path.string().c_str());
-    ASSERT_GE(fd, 0);
-    EXPECT_TRUE(WriteAllBytes(fd, bytes.data(), bytes.size()));
-    EXPECT_TRUE(os::CloseFile(fd));
-    EXPECT_EQ(test_bytes::ReadBytes(path), bytes);
+    const Bytes bytes = Pattern(size, 3);
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"file.bin"});
   }
-  fs::remove_all(dir);
+}
+
+TEST_F(WholeFileTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
+  const fs::path path = dir_ / "file.bin";
+  const Bytes old = Pattern(96, 1), next = Pattern(96, 2);
+  for (const bool hadFile : {true, false}) {
+    for (const FileWriteFault fault : {FileWriteFault::Write, FileWriteFault::Sync,
+                                       FileWriteFault::Close, FileWriteFault::Rename}) {
+      SCOPED_TRACE(static_cast<int>(fault) + 10 * hadFile);
+      fs::remove(path);
+      if (hadFile) WriteBytes(path, old);
+      SetFileWriteFaultForTest(fault);
+      std::string error;
+      EXPECT_FALSE(WriteWholeFile(path.string(), next.data(), next.size(), &error));
+      EXPECT_EQ(error, "injected failure");
+      SetFileWriteFaultForTest(FileWriteFault::None);
+      if (hadFile) {
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"file.bin"});
+      } else {
+        EXPECT_TRUE(Entries().empty());
+      }
+    }
+  }
+}
+
+#ifndef _WIN32  // (links need a privilege on Windows)
+// Links planted where the writer works (the old fixed temporary name, the
+// file itself, names of the temporary files' form) never redirect a write:
+// every link's target keeps its bytes, and the file ends up in place, a file.
+TEST_F(WholeFileTest, PlantedLinksAreNeverWrittenThrough) {
+  const fs::path outside = harness::MakeTempFolder("quenda-write-outside");
+  const fs::path target = outside / "precious.txt";
+  const Bytes precious = {'k', 'e', 'e', 'p'};
+  WriteBytes(target, precious);
+  const fs::path path = dir_ / "savedata.sav";
+  fs::create_symlink(target, dir_ / "savedata.sav.tmp");
+  fs::create_symlink(target, dir_ / "savedata.sav.tmp-aaaaaaaa");
+  fs::create_symlink(outside / "not-there", dir_ / "savedata.sav.tmp-bbbbbbbb");
+  fs::create_symlink(target, path);
+  const Bytes bytes = Pattern(96, 9);
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_EQ(ReadBytes(target), precious);
+  EXPECT_FALSE(fs::exists(outside / "not-there"));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(ReadBytes(path), bytes);
+  // The leftovers of the temporary files' form went; only their entries.
+  EXPECT_EQ(Entries(), std::vector<std::string>{"savedata.sav"});
+  EXPECT_EQ(ReadBytes(target), precious);
+  fs::remove_all(outside);
+}
+
+// The creation underneath: nothing at the path, or nothing is made.
+TEST_F(WholeFileTest, ANewFileIsMadeOnlyWhereNothingIs) {
+  const fs::path target = dir_ / "target";
+  WriteBytes(target, {1, 2, 3});
+  fs::create_symlink(target, dir_ / "link");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  for (const char* name : {"target", "link", "dangling"}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_EQ(os::CreateNewFile((dir_ / name).string().c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(ReadBytes(target), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  const int fd = os::CreateNewFile((dir_ / "fresh").string().c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(os::CloseFile(fd));
+}
+#endif
+
+// Only the names of the writer's own temporary files count as leftovers.
+TEST_F(WholeFileTest, OtherFilesBesideItStay) {
+  const fs::path path = dir_ / "a.qvr";
+  for (const char* name : {"a.qvr.tmp-12345678", "a.qvr.tmp", "a.qvr.tmp-1234567", "b.qvr.tmp",
+                           "a.qvr.tmp-123456789", "a.qvr.bak"})
+    WriteBytes(dir_ / name, {7});
+  const Bytes bytes = {1};
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.qvr", "a.qvr.bak", "a.qvr.tmp-1234567",
+                                                 "a.qvr.tmp-123456789", "b.qvr.tmp"}));
 }
 
 TEST(WriteAllBytes, AWriteTheSystemRefusesIsAFailure) {
   const fs::path dir = harness::MakeTempFolder("quenda-write");
   const fs::path path = dir / "file.bin";
-  test_bytes::WriteBytes(path, {1, 2, 3});
+  WriteBytes(path, {1, 2, 3});
   const int fd = os::OpenForRead(path.string().c_str());  // not open for writing
   ASSERT_GE(fd, 0);
   const uint8_t bytes[10] = {};
   EXPECT_FALSE(WriteAllBytes(fd, bytes, sizeof bytes));
   os::CloseFile(fd);
-  EXPECT_EQ(test_bytes::ReadBytes(path), (test_bytes::Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(TemporaryFilesIn(dir).empty());
   fs::remove_all(dir);
 }
 

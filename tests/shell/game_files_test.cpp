@@ -221,7 +221,7 @@ TEST(GameFilesInGame, WithDataGivenTheSaveGoesIntoTheUsersFolderOnly) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_FALSE(fs::exists(game.SavePath()));
-  EXPECT_FALSE(fs::exists(folder + "/savedata.sav.tmp"));
+  EXPECT_TRUE(test_bytes::TemporaryFilesIn(folder).empty());
 }
 
 TEST(GameFilesInGame, ThePortableLayoutReadsAndWritesTheSaveInTheDataFolder) {

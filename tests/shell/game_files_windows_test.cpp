@@ -74,7 +74,7 @@ TEST(WindowsFiles, WithDataGivenTheSaveGoesIntoTheUsersFolderOnly) {
   game.Frames(2);
   EXPECT_EQ(test_bytes::ReadBytes(game.UserDataDir() + "/quenda-vox/savedata.sav").size(), 96u);
   EXPECT_FALSE(fs::exists(game.SavePath()));
-  EXPECT_FALSE(fs::exists(game.UserDataDir() + "/quenda-vox/savedata.sav.tmp"));
+  EXPECT_TRUE(test_bytes::TemporaryFilesIn(game.UserDataDir() + "/quenda-vox").empty());
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   std::string error;
   ASSERT_TRUE(WriteReplayFile(path, Sample(), &error)) << error;
   EXPECT_EQ(test_bytes::ReadBytes(path), kSampleBytes);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(test_bytes::TemporaryFilesIn(dir).empty());
   Replay read;
   ASSERT_TRUE(ReadReplayFile(path, &read, &error)) << error;
   EXPECT_TRUE(SameReplay(read, Sample()));
@@ -320,7 +320,7 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   EXPECT_EQ(error, "Is a directory");
 #endif
   EXPECT_TRUE(fs::is_directory(taken / "inside"));
-  EXPECT_FALSE(fs::exists(taken.string() + ".tmp"));
+  EXPECT_TRUE(test_bytes::TemporaryFilesIn(dir).empty());
   fs::remove_all(dir);
 }
 

@@ -40,6 +40,22 @@ namespace fs = std::filesystem;
 using namespace test_bytes;
 using Clock = std::chrono::steady_clock;
 
+// A temporary file as a writer killed halfway leaves it (its name has a
+// unique ending of 8 letters and digits).
+constexpr const char* kLeftoverName = "savedata.sav.tmp-0leftovr";
+
+bool IsTemporaryOfTheSave(const fs::path& entry) {
+  return entry.filename().string().rfind("savedata.sav.tmp", 0) == 0;
+}
+
+// The temporary files of the save in the folder.
+std::vector<fs::path> TemporaryFiles(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (IsTemporaryOfTheSave(e.path())) found.push_back(e.path());
+  return found;
+}
+
 constexpr int kConfigs = 7;                 // distinct settings the writer cycles through
 constexpr int kMinKills = 200;              // always at least this many
 constexpr int kMaxKills = 1200;             // never more than this many
@@ -156,7 +172,7 @@ void FreshStartWithLeftover(const Bytes& save, const Bytes& leftover, int config
   options.withSaveFile = true;
   options.saveFile = save;
   harness::Game game(options);
-  const fs::path tmp = fs::path(game.DataDir()) / kSaveTempFileName;
+  const fs::path tmp = fs::path(game.DataDir()) / kLeftoverName;
   WriteBytes(tmp, leftover);
   ASSERT_EQ(game.Start(), 0);
   ExpectConfigLoaded(config);
@@ -248,7 +264,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
 
     // Only the save and perhaps its temporary file are in the folder.
     for (const auto& e : fs::directory_iterator("."))
-      EXPECT_TRUE(e.path().filename() == kSaveFileName || e.path().filename() == kSaveTempFileName)
+      EXPECT_TRUE(e.path().filename() == kSaveFileName || IsTemporaryOfTheSave(e.path()))
           << "unexpected " << e.path();
 
     // The save: the last one finished, or the one under way, complete.
@@ -262,7 +278,9 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
 
     // Where the kill caught the child.
     std::optional<Bytes> leftover;
-    if (fs::exists(kSaveTempFileName)) leftover = ReadBytes(kSaveTempFileName);
+    const std::vector<fs::path> temporaries = TemporaryFiles(".");
+    ASSERT_LE(temporaries.size(), 1u) << "one write was under way at most";
+    if (!temporaries.empty()) leftover = ReadBytes(temporaries.front());
     if (progress_->ready.load() == 0) ++n.beforeChildReady;
     if (done == 0 && file == old) ++n.oldKept;
     if (file != old) ++n.newWritten;
@@ -294,7 +312,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
                      " bytes");
         FreshStartWithLeftover(file, *leftover, current, images);
         ASSERT_FALSE(HasFailure());
-        ASSERT_TRUE(fs::exists(kSaveTempFileName));  // that game ran in a folder of its own
+        ASSERT_EQ(TemporaryFiles(".").size(), 1u);  // that game ran in a folder of its own
       }
     }
 
@@ -307,7 +325,7 @@ TEST_F(SaveKillTest, KilledWriterLeavesAWholeSaveAndNothingInTheWay) {
     // ... and the next save succeeds, the same bytes again, with no leftover.
     WriteSaveData();
     ASSERT_EQ(ReadBytes(kSaveFileName), file);
-    ASSERT_FALSE(fs::exists(kSaveTempFileName)) << "the next save left a temporary file";
+    ASSERT_TRUE(TemporaryFiles(".").empty()) << "the next save left a temporary file";
     ASSERT_FALSE(HasFailure());
   }
 
@@ -343,7 +361,7 @@ TEST_F(SaveKillTest, EveryKindOfLeftoverGivesWayToTheNextSave) {
   for (const Bytes& leftover : leftovers) {
     SCOPED_TRACE("leftover of " + std::to_string(leftover.size()) + " bytes");
     WriteBytes(kSaveFileName, save);
-    WriteBytes(kSaveTempFileName, leftover);
+    WriteBytes(kLeftoverName, leftover);
     ResetShellState();
     ResetSoundState();
     ReadSaveData();
@@ -351,12 +369,12 @@ TEST_F(SaveKillTest, EveryKindOfLeftoverGivesWayToTheNextSave) {
     EXPECT_FALSE(fs::exists(kSaveDamagedFileName));
     WriteSaveData();
     EXPECT_EQ(ReadBytes(kSaveFileName), save);
-    EXPECT_FALSE(fs::exists(kSaveTempFileName));
+    EXPECT_FALSE(fs::exists(kLeftoverName));
     ApplyConfig(4);
-    WriteBytes(kSaveTempFileName, leftover);
+    WriteBytes(kLeftoverName, leftover);
     WriteSaveData();
     EXPECT_EQ(ReadBytes(kSaveFileName), images[4]);
-    EXPECT_FALSE(fs::exists(kSaveTempFileName));
+    EXPECT_FALSE(fs::exists(kLeftoverName));
 
     SCOPED_TRACE("through a fresh start of the game");
     FreshStartWithLeftover(save, leftover, 2, images);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/file_write.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "tests/support/bytes.h"
@@ -68,7 +69,7 @@ class SaveTest : public ::testing::Test {
     Reset();
   }
   void TearDown() override {
-    SetSaveWriteFaultForTest(SaveWriteFault::None);
+    SetFileWriteFaultForTest(FileWriteFault::None);
     Reset();
     fs::current_path(home_);
     fs::remove_all(dir_);
@@ -77,6 +78,7 @@ class SaveTest : public ::testing::Test {
   static void Reset() {
     ResetShellState();
     ResetSoundState();
+    ResetSaveState();
   }
   // Values that no file of these tests holds, to see what a read replaces.
   static void Scribble() {
@@ -416,17 +418,17 @@ TEST_F(SaveTest, VersionTextWithoutZeroByteIsBoundedTo16Bytes) {
 
 TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   const Bytes old = GameImage();
-  const SaveWriteFault faults[] = {SaveWriteFault::Write, SaveWriteFault::Sync,
-                                   SaveWriteFault::Close, SaveWriteFault::Rename};
+  const FileWriteFault faults[] = {FileWriteFault::Write, FileWriteFault::Sync,
+                                   FileWriteFault::Close, FileWriteFault::Rename};
   for (bool hadFile : {true, false}) {
-    for (SaveWriteFault fault : faults) {
+    for (FileWriteFault fault : faults) {
       SCOPED_TRACE(static_cast<int>(fault) + 10 * hadFile);
       fs::remove(kSaveFileName);
       if (hadFile) WriteBytes(kSaveFileName, old);
       HiScores[0].score = 5;  // differs from the old file
-      SetSaveWriteFaultForTest(fault);
+      SetFileWriteFaultForTest(fault);
       WriteSaveData();
-      SetSaveWriteFaultForTest(SaveWriteFault::None);
+      SetFileWriteFaultForTest(FileWriteFault::None);
       if (hadFile) {
         EXPECT_EQ(ReadBytes(kSaveFileName), old);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
@@ -438,6 +440,27 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   WriteSaveData();  // and the next write goes through
   EXPECT_EQ(Int32At(ReadBytes(kSaveFileName), SaveData::normalHiScore), 5);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{kSaveFileName});
+}
+
+// A failure that lasts (a full disk) is said once, however many scene changes
+// write the save meanwhile; the first write that works again is said too.
+TEST_F(SaveTest, ALastingFailureIsSaidOnceAndItsEndToo) {
+  const std::string failed =
+      "quenda-vox: cannot write the save file savedata.sav: injected failure\n";
+  const std::string again = "quenda-vox: the save file savedata.sav is written again\n";
+  const struct {
+    bool fails;
+    std::string said;
+  } writes[] = {{false, ""},     {true, failed}, {true, ""},  {true, ""},
+                {false, again},  {false, ""},    {true, failed}};
+  int step = 0;
+  for (const auto& w : writes) {
+    SCOPED_TRACE(step++);
+    SetFileWriteFaultForTest(w.fails ? FileWriteFault::Write : FileWriteFault::None);
+    testing::internal::CaptureStderr();
+    WriteSaveData();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), w.said);
+  }
 }
 
 #ifndef _WIN32  // (Windows does not remove a process's working folder)
@@ -469,9 +492,11 @@ TEST_F(SaveTest, ASaveThatCannotReplaceTheOldFileSaysWhy) {
 }
 #endif
 
-TEST_F(SaveTest, WriteReplacesALongerFileAndAStaleTemporary) {
+TEST_F(SaveTest, WriteReplacesALongerFileAndStaleTemporaries) {
   WriteBytes(kSaveFileName, Bytes(300, 0x55));
-  WriteBytes(kSaveTempFileName, Bytes(500, 0x66));  // left by a crash during an earlier save
+  // Left by crashes during earlier saves, of this version and of older ones.
+  WriteBytes("savedata.sav.tmp-k3x9a0qz", Bytes(500, 0x66));
+  WriteBytes("savedata.sav.tmp", Bytes(40, 0x67));
   BgmVolume = 0.6;
   SetSeVolume(7);
   WindowScale = 3;
@@ -530,7 +555,8 @@ TEST(SaveScenario, WrittenAtTheEndOfAFrameThatAsksForIt) {
   const Bytes version = {' ', ' ', '1', '.', '0', '0', 0, 0};
   for (const int at : {SaveData::normalVersion, SaveData::randomVersion})
     EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 8), version) << at;
-  EXPECT_FALSE(fs::exists(game.DataDir() + "/" + kSaveTempFileName));
+  for (const auto& entry : fs::directory_iterator(game.DataDir()))
+    EXPECT_NE(entry.path().filename().string().rfind("savedata.sav.tmp", 0), 0u) << entry.path();
 }
 
 TEST(SaveScenario, WrittenAtEverySceneChange) {
