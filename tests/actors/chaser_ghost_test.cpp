@@ -743,6 +743,66 @@ TEST_F(ChaserDrawn, AtItsScreenPointSolidOrFaint) {
   EXPECT_EQ(faint, "fssffs");
 }
 
+// The whole back buffer after the ghost's Draw, and after the cell drawn by
+// hand with the given scale, turn, mirroring and alpha (0: solid).
+std::vector<uint32_t> BackBuffer() {
+  const plat::Surface& s = inspect::BackBufferPixels();
+  std::vector<uint32_t> px;
+  for (int v = 0; v < s.h; ++v) px.insert(px.end(), s.Row(v), s.Row(v) + s.w);
+  return px;
+}
+std::vector<uint32_t> DrawnBy(VexoChaserGhostTask& g) {
+  drawn_cell::ClearBackBuffer();
+  g.Draw();
+  return BackBuffer();
+}
+std::vector<uint32_t> DrawnByHand(const VexoChaserGhostTask& g, int sx, int sy, double scale,
+                                  double angle, bool mirrored, int alpha) {
+  drawn_cell::ClearBackBuffer();
+  if (alpha > 0) SetBlend(BlendAlpha, alpha);
+  DrawPartRotated(static_cast<int>(g.x) - CameraX, static_cast<int>(g.y) - CameraY, sx, sy, 48, 48,
+                  scale, angle, CommonSheet, true, mirrored, false);
+  SetBlend(BlendNone, 0);
+  return BackBuffer();
+}
+
+// Cut off, the ghost shows the leaving cell, mirrored while it flies left,
+// faint two frames in four as while joining.
+TEST_F(ChaserDrawn, LeavingFaintTwoFramesInFourInItsOwnCell) {
+  CarPoint(0, kViewX + 200, kViewY + 150);
+  VexoChaserGhostTask* g = Riding();
+  Halve(1);
+  SeedRandom(SeedForOffset(-50));  // up and to the left
+  std::string faint;
+  for (int f = 0; f < 6; ++f) {
+    g->Update();
+    ASSERT_EQ(g->state, ChaserLeaving);
+    const std::vector<uint32_t> drawn = DrawnBy(*g);
+    faint += drawn == DrawnByHand(*g, 240, 0, 1.0, 0.0, true, 60)  ? "f"
+             : drawn == DrawnByHand(*g, 240, 0, 1.0, 0.0, true, 0) ? "s"
+                                                                   : "?";
+  }
+  // Drawn after leaving updates 1 to 6: frame counters 1 to 6.
+  EXPECT_EQ(faint, "fssffs");
+}
+
+// Eaten, the ghost keeps the frightened cell it had, facing left, and is
+// drawn solid every frame, a twelfth smaller and a twentieth of a turn
+// further round each update.
+TEST_F(ChaserDrawn, EatenShrinksAndTurnsSolidInItsFrightenedCell) {
+  VexoChaserGhostTask* g = Frightened();
+  g->Update();  // frightened update 1: the first frightened cell
+  PlacePlayer(g->x + 20, g->y + 12);
+  g->Update();
+  ASSERT_EQ(g->state, ChaserEaten);
+  for (int f = 1; f <= 11; ++f) {
+    SCOPED_TRACE(f);
+    g->Update();
+    ASSERT_FALSE(g->dead);
+    EXPECT_TRUE(DrawnBy(*g) == DrawnByHand(*g, 432, 0, 1.0 - f / 12.0, f * kPi / 10, true, 0));
+  }
+}
+
 // ---- the real frame loop ----// ---- the real frame loop ----
 
 using player_test::kViews;

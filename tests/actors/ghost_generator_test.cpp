@@ -1,7 +1,7 @@
 // Ghost generators and flying ghosts: the shuffled height lists and the
-// random numbers they draw, the launch rhythm within the span, the limit of
-// three, the one-way platform and its movement, the stand test, and the turn
-// into a joining car of the train.
+// random numbers they draw, the launch rhythm within the span (and none in
+// power mode), the limit of three, the one-way platform and its movement, the
+// stand test, and the turn into a joining car of the train.
 #include "actors/ghost_generator.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,26 @@ TEST_F(Ghosts, LaunchesEvery140FramesWithinTheSpan) {
   PowerMode = true;
   for (int u = 0; u < 300; ++u) g.Update();
   EXPECT_EQ(GhostCount, 3);  // nothing in power mode
+}
+
+// In power mode a generator launches nothing, with no ghost in the air and
+// the player inside its span or not, and its list stays where it was.
+TEST_F(Ghosts, PowerModeLaunchesNothingFromTheStart) {
+  for (const double playerX : {1176.0, 2000.0}) {
+    SCOPED_TRACE(playerX);
+    PlayerX = playerX;
+    PowerMode = true;
+    SeedRandom(4);
+    auto& g = *new VexoGhostGenerateTask(1100, 1300, 0, 1.5);
+    for (int u = 0; u < 700; ++u) {
+      g.Update();
+      ASSERT_EQ(GhostCount, 0) << u;
+    }
+    EXPECT_TRUE(Flying().empty());
+    EXPECT_EQ(g.nextHeight, 0);
+    g.dead = true;
+    SweepDeadTasks();
+  }
 }
 
 TEST_F(Ghosts, AtMostThreeFlyAtATime) {

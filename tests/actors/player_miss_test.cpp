@@ -1,6 +1,7 @@
 // The player hurt and the player at the goal: the miss and its timeline, the
-// revive circles, game over, what protects the player, and the walk into the
-// goal door. Every case runs unscrolled and scrolled.
+// revive circles, game over, what protects the player (and what does not: a
+// pounce), and the walk into the goal door. Every case runs unscrolled and
+// scrolled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +221,45 @@ TEST_P(PlayerMiss, NothingHurtsAnInvinciblePlayer) {
   w.Frame();
   EXPECT_EQ(Lives, 1);
   EXPECT_EQ(w.P().state, PhaseMiss);
+}
+
+// Outside power mode a pounce is no shelter: a contact in its flight or
+// while hovering after it is a miss, and the player stops where it was hit.
+TEST_P(PlayerMiss, AContactDuringAPounceIsAMiss) {
+  struct Case {
+    const char* name;
+    int frames;  // run after the pounce's first frame
+    bool arrived;
+  };
+  for (const Case& c : {Case{"in the flight", 4, false}, Case{"hovering", 14, true}}) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frames(40);
+    Lives = 2;
+    Misses = 0;
+    // A target 100 pixels ahead: 12 frames of flight at speed level 2.
+    FruitTargetPoint[0] = static_cast<int32_t>(p.x) + 24 + 100;
+    FruitTargetPoint[1] = static_cast<int32_t>(p.y) + 24;
+    w.Press(harness::KeyX);
+    w.Release(harness::KeyX);
+    w.Frames(c.frames);
+    ASSERT_EQ(p.state, PhasePounce);
+    ASSERT_EQ(PounceArrived, c.arrived);
+    const double x0 = p.x, y0 = p.y;
+    Hit(w);
+    w.Frame();
+    EXPECT_EQ(p.state, PhaseMiss);
+    EXPECT_EQ(Lives, 1);
+    EXPECT_EQ(Misses, 1);
+    EXPECT_TRUE(FreezeFlag);
+    EXPECT_EQ(MissCountdown, 60);
+    EXPECT_EQ(p.x, x0);
+    EXPECT_EQ(p.y, y0);
+    w.Frames(30);
+    EXPECT_EQ(p.x, x0);
+    EXPECT_EQ(p.y, y0);
+  }
 }
 
 TEST_P(PlayerMiss, PausingStopsTheSpin) {

@@ -1,7 +1,9 @@
-// The player's pounce: the choice among the offered target points, the dash,
-// the arrival and the hovering after it, pouncing again, the jump that ends a
-// pounce, the chain after an eaten ghost, the gear it leaves, the target
-// range and the aim beam. Every case runs unscrolled and scrolled.
+// The player's pounce: the choice among the offered target points, the dash
+// and its speed by the speed level, the arrival and the hovering after it,
+// pouncing again, the jump that ends a pounce and wins over the next one, the
+// chain after an eaten ghost (also before any pounce), the gear it leaves, the
+// target range and the aim beam, also at points off the screen. Every case
+// runs unscrolled and scrolled.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -145,6 +147,7 @@ TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
       {"behind", false, 5, -60, 0, -1, -1.5, true},
       {"behind, facing left", true, -3, 60, 0, 1, 1.5, false},
       {"straight above", false, 3, 0.5, -60, 4, 4.2, false},
+      {"ahead at the top gear", false, 8, 60, -10, 8, 5.8000000000000016, false},
       {"ahead, facing left at the top gear", true, -8, -60, 10, -8, -5.8000000000000016, true},
       {"ahead, facing left", true, -3, -60, 0, -4, -4.2, true},
       {"on the centre itself", false, 2, 0, 0, 3, 3.6000000000000001, false},
@@ -176,6 +179,93 @@ TEST_P(PlayerPounce, GearAndFacingAfterThePounce) {
       EXPECT_EQ(p.airJumpFrames, 19);
     } else {
       EXPECT_EQ(p.state, PhasePounce);
+    }
+  }
+}
+
+// The pounce speed is the speed table's entry for the speed level, at least
+// 8, whatever gear the player runs in: a target 100 pixels ahead is reached
+// in trunc(100 / v) frames.
+TEST_P(PlayerPounce, SpeedOfThePounceByTheSpeedLevelNotTheGear) {
+  struct Case {
+    int speedLevel, gear;
+    double v;
+    int frames;
+  };
+  const Case cases[] = {{2, 0, 8.0, 12},   {13, 13, 8.0, 12}, {14, 1, 8.2, 12},
+                        {15, 15, 8.6, 11}, {16, 3, 9.0, 11},  {17, 17, 9.2, 10},
+                        {18, 0, 9.4, 10},  {19, 8, 9.6, 10},  {20, 1, 9.8, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed level " << c.speedLevel << " gear " << c.gear);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    p.speedLevel = c.speedLevel;
+    w.Frame();
+    p.gear = c.gear;
+    p.speed = p.speedTable[c.gear];
+    const double x0 = w.LocalX();
+    Offer(w, FruitTargetPoint, CentreX(w) + 100, CentreY(w));
+    w.Press(KeyX);
+    w.Release(KeyX);
+    EXPECT_DOUBLE_EQ(p.vx, c.v);
+    EXPECT_EQ(p.vy, 0.0);
+    EXPECT_EQ(p.pounceFrames, c.frames);
+    EXPECT_DOUBLE_EQ(w.LocalX(), x0 + c.v);  // the first frame's step
+  }
+}
+
+// A jump buffered by a jump press that ended a pounce wins over an action
+// press in the next frame: the player jumps and does not pounce.
+TEST_P(PlayerPounce, ABufferedJumpIsTakenBeforeAPounce) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  Offer(w, FruitTargetPoint, CentreX(w) + 160, CentreY(w) - 60);
+  w.Press(KeyX);
+  w.Release(KeyX);
+  w.Frames(3);
+  w.Press(KeyZ);  // ends the flight with a buffered jump
+  w.Release(KeyZ);
+  ASSERT_EQ(p.state, PhaseRun);
+  ASSERT_TRUE(p.bufferedJump);
+  w.ClearSounds();
+  Offer(w, FruitTargetPoint, CentreX(w) + 60, CentreY(w));
+  w.Press(KeyX);
+  w.Release(KeyX);
+  EXPECT_EQ(p.state, PhaseRun);
+  EXPECT_EQ(w.SePlays(SePounce), 0);
+  EXPECT_EQ(w.SePlays(SeJump), 1);
+  EXPECT_LT(p.vy, 0.0);
+  EXPECT_FALSE(p.bufferedJump);
+}
+
+// A ghost eaten before this player ever pounced: the hover it starts has no
+// end of its own; a press of action into nothing or of jump ends it.
+TEST_P(PlayerPounce, AChainBeforeAnyPounceHoversUntilAPress) {
+  for (const int key : {KeyX, KeyZ}) {
+    SCOPED_TRACE(key == KeyX ? "action" : "jump");
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frames(3);
+    GhostJustEaten = true;
+    w.Frame();
+    ASSERT_EQ(p.state, PhasePounce);
+    const double x0 = w.LocalX(), y0 = w.LocalY();
+    w.Frames(100);
+    EXPECT_EQ(p.state, PhasePounce);
+    EXPECT_TRUE(PounceArrived);
+    EXPECT_EQ(w.LocalX(), x0);
+    EXPECT_EQ(w.LocalY(), y0);  // no gravity while hovering
+    w.ClearSounds();
+    w.Press(key);
+    w.Release(key);
+    EXPECT_EQ(p.state, PhaseRun);
+    if (key == KeyX) {
+      EXPECT_EQ(p.airJumpFrames, 19);  // a jump in the air may follow
+    } else {
+      w.Frame();  // the buffered jump, from where it hovered
+      EXPECT_EQ(w.SePlays(SeJump), 1);
+      EXPECT_LT(p.vy, 0.0);
     }
   }
 }
@@ -391,18 +481,45 @@ TEST_P(PlayerPounce, CellsAndSoundOfThePounce) {
 TEST_P(PlayerPounce, TheBeamIsAWedgeOfEightSegments) {
   struct Case {
     double localX;  // the player's left edge, a fraction of a pixel off
-    double dx, dy;  // the target from the player's centre
+    double dx, dy;  // the target from the player's centre, or from the view
+    bool fromView;  // (dx, dy) from the view's top-left corner, the view at rest
   };
-  const Case cases[] = {{150.75, 137, -61}, {300.5, -93, -117}, {200.25, 41, 50}};
+  const Case cases[] = {
+      {150.75, 137, -61, false},
+      {300.5, -93, -117, false},
+      {200.25, 41, 50, false},
+      // Points off the screen, in the window's margin: left of it with the
+      // player at its left edge (at the map's left end when unscrolled), above,
+      // right of and below it.
+      {0.5, -15, 60, true},
+      {0.5, -15, -15, true},
+      {300.5, 527, 60, true},
+      {200.25, 100, 303, true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
+    SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy) +
+                 (c.fromView ? " from the view" : ""));
     PlayerWorld w(GetParam(), Flat);
     GrompPlayerKorbTask& p = w.P();
     w.Place(c.localX, kStandY);
     w.Frame();
-    Offer(w, FruitTargetPoint, CentreX(w) + c.dx, CentreY(w) + c.dy);
+    if (c.fromView) {
+      w.Frames(40);  // the view comes to rest on the player
+      FruitTargetPoint[0] = CameraX + static_cast<int32_t>(c.dx);
+      FruitTargetPoint[1] = CameraY + static_cast<int32_t>(c.dy);
+    } else {
+      Offer(w, FruitTargetPoint, CentreX(w) + c.dx, CentreY(w) + c.dy);
+    }
+    const int32_t tx = FruitTargetPoint[0], ty = FruitTargetPoint[1];
+    const int viewX = CameraX, viewY = CameraY;
     w.Frame();
     ASSERT_TRUE(p.showBeam);
+    ASSERT_EQ(p.targetX, tx);
+    ASSERT_EQ(p.targetY, ty);
+    if (c.fromView) {
+      ASSERT_EQ(CameraX, viewX);  // the point lies where it was offered on the screen
+      ASSERT_EQ(CameraY, viewY);
+    }
     ASSERT_LE(p.invincibleFrames, 0);
 
     const int32_t actual = MakeOffscreen(512, 288, false);
@@ -420,8 +537,8 @@ TEST_P(PlayerPounce, TheBeamIsAWedgeOfEightSegments) {
     const double cx = p.x + 24, cy = p.y + 24;
     SetBlend(BlendAdd, 80);
     for (int k = 8; k >= 1; --k) {
-      const int toX = static_cast<int>(std::trunc(cx + (p.targetX - cx) * k / 10)) - CameraX;
-      const int toY = static_cast<int>(std::trunc(cy + (p.targetY - cy) * k / 10)) - CameraY;
+      const int toX = static_cast<int>(std::trunc(cx + (tx - cx) * k / 10)) - CameraX;
+      const int toY = static_cast<int>(std::trunc(cy + (ty - cy) * k / 10)) - CameraY;
       DrawSegment(sx + 24, sy + 24, toX, toY, MakeColour(255, 255, 255), 17 - 2 * k);
     }
     SetBlend(BlendNone, 0);

@@ -69,8 +69,9 @@ TEST_F(GameOverScreen, FadesInAndGlidesThePanelToTheMiddle) {
   } steps[] = {
       {0, 396, 272, 8, 8, false},      {1, 387, 266, 16, 16, false},
       {10, 298, 208, 88, 88, false},   {19, 210, 151, 160, 160, false},
-      {20, 200, 144, 160, 168, false}, {30, 200, 144, 160, 248, false},
-      {31, 200, 144, 160, 255, true},  {60, 200, 144, 160, 255, true},
+      {20, 200, 144, 160, 168, false}, {25, 200, 144, 160, 208, false},
+      {30, 200, 144, 160, 248, false}, {31, 200, 144, 160, 255, true},
+      {60, 200, 144, 160, 255, true},
   };
   // Holding confirm through the fade-in skips nothing: only a press counts.
   game.Hold(harness::KeyZ);
@@ -92,6 +93,10 @@ TEST_F(GameOverScreen, FadesInAndGlidesThePanelToTheMiddle) {
       DrawAlone(*screen);
       EXPECT_TRUE(ShowsText(game, ScoreText(Score), 298, 208, Font16, -2, ScoreTints(Score)));
       EXPECT_TRUE(RegionBlack(game, 144, 232, 224, 16));  // no prompt yet
+    }
+    if (s.update == 25) {  // the text at its own alpha, over the overlay's 160
+      DrawAlone(*screen);
+      EXPECT_TRUE(ShowsFadedText(game, "GAME OVER", 184, 112, Font16, 0, 208, {kWhiteRgb}));
     }
   }
   game.Release(harness::KeyZ);
@@ -135,6 +140,7 @@ TEST_F(GameOverScreen, TitleIsAskedForOnce32UpdatesAfterThePress) {
       DrawAlone(*screen);
       EXPECT_TRUE(RegionBlack(game, 144, 232, 224, 16));
       EXPECT_TRUE(ShowsFadedText(game, "0000", 200, 144, Font16, -2, 127, {kGreyRgb}));
+      EXPECT_TRUE(ShowsFadedText(game, "GAME OVER", 184, 112, Font16, 0, 127, {kWhiteRgb}));
     }
   }
   EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
@@ -145,6 +151,29 @@ TEST_F(GameOverScreen, TitleIsAskedForOnce32UpdatesAfterThePress) {
   game.Frames(60);
   EXPECT_TRUE(OnTitle());
   EXPECT_EQ(SceneFrameCounter, 60);  // no second scene change
+}
+
+// While waiting only the confirm button counts: the pause button, action and
+// the directions leave the prompt up; then any key of the confirm button
+// leaves.
+TEST_F(GameOverScreen, WaitingTakesOnlyTheConfirmButton) {
+  RunToUpdate(40);
+  ASSERT_EQ(screen->state, GameOverWaiting);
+  inspect::ClearSoundLog();
+  for (const int key : {harness::KeyEscape, harness::KeyX, harness::KeyUp, harness::KeyDown,
+                        harness::KeyLeft, harness::KeyRight}) {
+    SCOPED_TRACE(key);
+    game.Tap(key);
+    EXPECT_EQ(screen->state, GameOverWaiting);
+    EXPECT_TRUE(screen->showPrompt);
+    EXPECT_FALSE(Paused);
+  }
+  game.Frames(40);
+  EXPECT_EQ(screen->state, GameOverWaiting);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 0);
+  game.Tap(harness::KeyEnter);
+  EXPECT_EQ(screen->state, GameOverLeaving);
+  EXPECT_FALSE(screen->showPrompt);
 }
 
 TEST_F(GameOverScreen, PanelShowsTheScoreAndItsLabels) {

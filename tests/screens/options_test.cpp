@@ -1,7 +1,8 @@
 // The option settings opened from the title, run in the real frame loop
 // through the harness: the fades, the volume steps, the cursor's way through
-// the rows, the screen mode applied to the window, the defaults, the random
-// mode with its unlock chord, and the save when the menu closes.
+// the rows, confirming with the confirm or the start button, the screen mode
+// applied to the window, the defaults, the random mode with its unlock chord,
+// and the save when the menu closes.
 #include "screens/options.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,16 @@ class OptionMenu : public ::testing::Test {
   void MoveTo(int row) {
     for (int i = 0; i < 8 && Menu()->cursor != row; ++i) Press({harness::KeyDown});
     ASSERT_EQ(Menu()->cursor, row);
+  }
+  // The start button of a pad pressed for one frame, then released for one:
+  // the start bit without the Escape key.
+  void PressPadStart() {
+    XInputState pad{};
+    pad.buttons[4] = 1;  // Start
+    inspect::SetXInputPad(&pad);
+    game.Frame();
+    inspect::SetXInputPad(nullptr);
+    game.Frame();
   }
   Game game;
 };
@@ -531,6 +542,56 @@ TEST_F(OptionMenu, TheUnlockChordWorksOnlyOnTheLastRowAndOnlyOnce) {
   inspect::ClearSoundLog();
   Press({harness::KeyUp, harness::KeyDown, harness::KeyX});
   EXPECT_EQ(CountLog(PlayLine(SeOneUp)), 0);
+}
+
+// Only a press of action while up and down are both held unlocks; up or
+// down alone, or action already held when they come, do nothing.
+TEST_F(OptionMenu, TheUnlockChordNeedsUpAndDownHeldAndAnActionPress) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> keys;  // pressed together on the last row
+    bool actionHeldBefore;
+    bool unlocks;
+  };
+  const Case cases[] = {
+      {"up and action", {harness::KeyUp, harness::KeyX}, false, false},
+      {"down and action", {harness::KeyDown, harness::KeyX}, false, false},
+      {"action alone", {harness::KeyX}, false, false},
+      {"up and down with action held", {harness::KeyUp, harness::KeyDown}, true, false},
+      {"all three at once", {harness::KeyUp, harness::KeyDown, harness::KeyX}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Menu()->cursor = OptionExit;
+    if (c.actionHeldBefore) {
+      game.Hold(harness::KeyX);
+      game.Frame();
+      ASSERT_EQ(Menu()->cursor, OptionExit);
+      ASSERT_FALSE(RandomModeUnlocked);
+    }
+    inspect::ClearSoundLog();
+    Press(c.keys);
+    EXPECT_EQ(RandomModeUnlocked, c.unlocks);
+    EXPECT_EQ(CountLog(PlayLine(SeOneUp)), c.unlocks ? 1 : 0);
+    ASSERT_EQ(Menu()->state, OptionActive);
+  }
+}
+
+// The start button confirms on every row as the confirm button does.
+TEST_F(OptionMenu, TheStartButtonConfirms) {
+  Press({harness::KeyRight});
+  ASSERT_DOUBLE_EQ(BgmVolume, 0.9);
+  ASSERT_NO_FATAL_FAILURE(MoveTo(OptionRestoreDefaults));
+  inspect::ClearSoundLog();
+  PressPadStart();
+  EXPECT_DOUBLE_EQ(BgmVolume, 0.8);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 1);
+  EXPECT_EQ(Menu()->state, OptionActive);
+  ASSERT_NO_FATAL_FAILURE(MoveTo(OptionExit));
+  PressPadStart();
+  ASSERT_NE(Menu(), nullptr);
+  EXPECT_EQ(Menu()->state, OptionClosing);
+  EXPECT_EQ(CountLog(PlayLine(SeFruits)), 2);
 }
 
 TEST_F(OptionMenu, TheUnlockChordElsewhereDoesNothing) {

@@ -279,6 +279,39 @@ TEST_F(TitleMenu, DeleteHeldFrom240FramesAfterTheCrossFadeErasesOnce) {
   EXPECT_FALSE(std::filesystem::exists(game.SavePath()));  // no save of its own
 }
 
+// The erase works on the record of the mode now selected, in either mode,
+// and leaves the other mode's record alone.
+TEST_F(TitleMenu, DeleteErasesOnlyTheShownModesRecord) {
+  struct Case {
+    int mode;
+    int32_t shown, other;
+    bool erases;
+  };
+  const Case cases[] = {{1, 500000, 777, true}, {0, 500000, 777, true}, {1, 0, 777, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " score " << c.shown);
+    RandomMode = c.mode;
+    HiScores[c.mode].score = c.shown;
+    HiScores[1 - c.mode].score = c.other;
+    inspect::ClearSoundLog();
+    OpenRecords();
+    game.Hold(harness::KeyDelete);
+    game.Frames(240);
+    game.Release(harness::KeyDelete);
+    game.Frame();
+    EXPECT_EQ(HiScores[c.mode].score, 0);
+    EXPECT_EQ(HiScores[1 - c.mode].score, c.other);
+    EXPECT_EQ(CountLog(PlayLine(SeMiss3)), c.erases ? 1 : 0);
+    EXPECT_FALSE(Title()->deleting);
+    EXPECT_TRUE(ShowsText(
+        game, "00000000", 167, 52, Font24, -2,
+        {kGreyRgb, kGreyRgb, kGreyRgb, kGreyRgb, kGreyRgb, kGreyRgb, kGreyRgb, kWhiteRgb}));
+    game.Tap(harness::KeyZ);
+    game.Frames(17);
+    ASSERT_EQ(Title()->state, TitlePhaseMenu);
+  }
+}
+
 TEST_F(TitleMenu, DeleteReleaseRestartsTheCountAndKeepsTheHint) {
   HiScores[0].score = 42;
   OpenRecords();
