@@ -46,7 +46,7 @@ class FieldReader {
     const int next = ReadMapField(dest, text_, length_, pos_);
     // An empty field that the text ended on: the list stopped before it.
     if (dest[0] == 0 && next >= length_) Stop(next, "the list ends before " + std::string(what));
-    pos_ = next;
+    Took(next);
   }
   int Number(const char* what) {
     char16_t field[kFieldChars + 1];
@@ -56,7 +56,7 @@ class FieldReader {
     } else if (field[0] != 0 && !IsNumber(field)) {
       Stop(next, std::string(what) + " is not a number");
     }
-    pos_ = next;
+    Took(next);
     return ParseWideInt(field);
   }
   // A number held to lo..hi: what the map record can hold. Every list the
@@ -65,9 +65,34 @@ class FieldReader {
   // Notes a value the record cannot use, at the field just read.
   void Refuse(const std::string& why) { Stop(pos_, why); }
 
+  // The fields read from here to EndEntry make one entry of the list (a start
+  // point, a layer), named `what`. The format lets an entry run over several
+  // lines, but a list that so far kept each entry on a line of its own shows
+  // where it went wrong: the first entry that then takes fields from a later
+  // line is noted, since a field missing from it (or one too many) shifts
+  // every field after it, and the list is found damaged only lines later.
+  void BeginEntry(const char* what) {
+    entry_ = what;
+    entryLine_ = 0;
+  }
+  void EndEntry() {
+    if (Damaged() || entryLine_ <= 0) return;
+    if (fieldLine_ == entryLine_) {
+      oneLineEntries_ = true;
+    } else {
+      if (oneLineEntries_ && !spanSeen_)
+        spanNote_ = std::string(entry_) + " that begins at line " + std::to_string(entryLine_) +
+                    " takes fields from line " + std::to_string(fieldLine_) +
+                    " too: a field may be missing there";
+      spanSeen_ = true;
+    }
+    entryLine_ = -1;
+  }
+
   bool Damaged() const { return !damage_.empty(); }
   int DamageLine() const { return damageLine_; }
-  const std::string& Damage() const { return damage_; }
+  // What went wrong, with the entry that ran over its line, if one did.
+  std::string Damage() const { return spanNote_.empty() ? damage_ : damage_ + "; " + spanNote_; }
 
  private:
   // A number field: an optional sign, then a digit (anything after the digits
@@ -77,13 +102,22 @@ class FieldReader {
     if (*p == u'+' || *p == u'-') ++p;
     return *p >= u'0' && *p <= u'9';
   }
+  // The line of the field that ends just before `next` (1 for the first line).
+  int LineBefore(int next) const {
+    const int end = std::clamp(next - 1, 0, length_);
+    return 1 + static_cast<int>(std::count(text_, text_ + end, '\n'));
+  }
+  void Took(int next) {
+    pos_ = next;
+    fieldLine_ = LineBefore(next);
+    if (entryLine_ == 0) entryLine_ = fieldLine_;
+  }
   // The first damage found counts; its line is that of the field that ends
-  // just before `next` (1 for the first line).
+  // just before `next`.
   void Stop(int next, const std::string& why) {
     if (Damaged()) return;
     damage_ = why;
-    const int end = std::clamp(next - 1, 0, length_);
-    damageLine_ = 1 + static_cast<int>(std::count(text_, text_ + end, '\n'));
+    damageLine_ = LineBefore(next);
   }
 
   const uint8_t* text_;
@@ -91,6 +125,12 @@ class FieldReader {
   int pos_ = 0;
   std::string damage_;
   int damageLine_ = 0;
+  const char* entry_ = "";
+  int entryLine_ = -1;  // -1 outside an entry, 0 before its first field
+  int fieldLine_ = 0;
+  bool oneLineEntries_ = false;  // an entry kept to one line
+  bool spanSeen_ = false;        // an entry ran over its line
+  std::string spanNote_;
 };
 
 // Frees the record's arrays (and with the layers their own sheets).
@@ -232,11 +272,13 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   }
 
   FieldReader in(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)));
+  in.BeginEntry("the map's first five numbers");
   mapKind = in.Number("the map kind");
   widthTiles = in.Number("the width", 0, kLayerGridTiles);
   heightTiles = in.Number("the height", 0, kLayerGridTiles);
   scrollLock = static_cast<uint8_t>(in.Number("the scroll lock"));
   in.Number("the fifth number");  // not used
+  in.EndEntry();
   const uint8_t points = static_cast<uint8_t>(in.Number("the start point count"));
   // The player, the camera and the ready prompt all start from start point 0.
   if (points == 0) in.Refuse("the list names no start point");
@@ -245,25 +287,30 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   char16_t unused[kFieldChars + 1];
   for (int i = 0; i < points && !in.Damaged(); ++i) {
     MapStartPoint& point = startPoints[i];
+    in.BeginEntry("the start point");
     in.Name(unused, "a start point");
     point.scrollX = in.Number("a start point's scroll x", -kMaxMapPixels, kMaxMapPixels);
     point.scrollY = in.Number("a start point's scroll y", -kMaxMapPixels, kMaxMapPixels);
     point.offsetX = in.Number("a start point's offset x", -kMaxMapPixels, kMaxMapPixels);
     point.offsetY = in.Number("a start point's offset y", -kMaxMapPixels, kMaxMapPixels);
+    in.EndEntry();
   }
   scrollX = startPoints[0].scrollX;
   scrollY = startPoints[0].scrollY;
 
+  in.BeginEntry("the layer count");
   layerCount = static_cast<uint8_t>(in.Number("the layer count"));
   // Layer 0 is the ground: a list without it makes no stage.
   if (layerCount == 0) in.Refuse("the list names no layer");
   const int listed = layerCount;
   layers = new LayerData[listed + 2];
   const int stoneDrawLayer = in.Number("the stone draw layer");
+  in.EndEntry();
   layers[listed].drawLayer = stoneDrawLayer;
   layers[listed + 1].drawLayer = static_cast<int32_t>(static_cast<uint32_t>(stoneDrawLayer) - 1u);
   for (int k = 0; k < listed && !in.Damaged(); ++k) {
     LayerData& layer = layers[k];
+    in.BeginEntry("the layer");
     in.Name(layer.chipName, "a layer");
     in.Name(layer.layerName, "a layer's file name");
     // Without names there is nothing to load, only "./map/.lyr" to look for.
@@ -274,6 +321,7 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
     layer.heightTiles = in.Number("a layer's height", 0, kLayerGridTiles);
     layer.parallax = in.Number("a layer's parallax");
     layer.outlined = in.Number("a layer's outline flag") == 1;
+    in.EndEntry();
   }
   if (in.Damaged()) {
     // What was read so far is not a map: nothing more of it is loaded, and

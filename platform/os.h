@@ -61,10 +61,19 @@ int ChangeFolder(const char* path);
 
 // ---- the single-copy lock ----
 
+// What became of an attempt to take the lock.
+struct LockResult {
+  int64_t token = -1;          // >= 0 when taken
+  bool heldElsewhere = false;  // another running process holds it
+  std::string why;             // otherwise: why it could not be taken
+  std::string note;            // a warning to say even when it was taken ("" when none)
+};
 // Takes the lock named `name` (letters, digits, '-', '_' and '.') for this
-// user: a token >= 0, or -1 when another running process holds it or it cannot
-// be made. The system drops the lock when the process ends, however it ends.
-int64_t AcquireSingleCopyLock(const std::string& name);
+// user. The system drops the lock when the process ends, however it ends.
+// POSIX: a lock file held with flock in a folder no other user can make or
+// replace ($XDG_RUNTIME_DIR when it is the user's own and private, else the
+// user's data folder's quenda-vox/), never opened through a link.
+LockResult AcquireSingleCopyLock(const std::string& name);
 void ReleaseSingleCopyLock(int64_t token);
 
 }  // namespace os

@@ -19,11 +19,14 @@
 // ---------------------------------------------------------------------------
 
 // Opens the window (or, with the headless backend, nothing) and the audio
-// device. Returns 0, or -1 when the window cannot be made or when another
-// running copy uses the same window caption (a lock file named after the
-// caption in $XDG_RUNTIME_DIR or /tmp, held with flock so that a crashed run
-// never leaves a stale lock). Without an audio device the sound still works
-// silently: every sound operation keeps its state.
+// device. Returns 0, or -1 when the window cannot be made, when another
+// running copy uses the same window caption, or when the lock that tells
+// cannot be taken (each said in one line on stderr). The lock is a file named
+// after the caption in a folder only the user can change ($XDG_RUNTIME_DIR,
+// else the user's data folder's quenda-vox/), held with flock so that a
+// crashed run never leaves a stale lock; on Windows a named mutex of the
+// session. Without an audio device the sound still works silently (said once
+// on stderr): every sound operation keeps its state.
 int PlatformInit();
 // Closes the window and the audio device and releases every handle.
 void PlatformEnd();

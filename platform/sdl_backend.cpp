@@ -22,7 +22,7 @@ constexpr int kFramesPerPresent = kMixRate / 60;
 // One lock per window caption and user: a second copy of the game fails to
 // start. The system drops it when a process dies, so a crashed run never
 // blocks the next one.
-int64_t AcquireCaptionLock(const std::string& caption) {
+os::LockResult AcquireCaptionLock(const std::string& caption) {
   std::string name;
   for (char c : caption) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -90,12 +90,19 @@ class SdlBackend final : public Backend {
  public:
   int Init(const WindowConfig& cfg) override {
     ForgetDisplay();
-    lockToken_ = AcquireCaptionLock(cfg.caption);
-    if (lockToken_ < 0) {
+    const os::LockResult lock = AcquireCaptionLock(cfg.caption);
+    if (!lock.note.empty()) std::fprintf(stderr, "quenda-vox: %s\n", lock.note.c_str());
+    if (lock.heldElsewhere) {
       std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n",
                    cfg.caption.c_str());
       return -1;
     }
+    if (lock.token < 0) {
+      std::fprintf(stderr, "quenda-vox: cannot take the lock that keeps a second copy out: %s\n",
+                   lock.why.c_str());
+      return -1;
+    }
+    lockToken_ = lock.token;
     // The pump already holds the game still while the window is inactive; pad
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -350,8 +357,12 @@ class SdlBackend final : public Backend {
     MixAudio(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * 2));
   }
 
+  // Without a device the game plays on silently, and says so once.
   void OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "quenda-vox: no sound: %s; playing silently\n", SDL_GetError());
+      return;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = kMixRate;
     want.format = AUDIO_F32SYS;
@@ -359,7 +370,10 @@ class SdlBackend final : public Backend {
     want.samples = 1024;
     want.callback = AudioCallback;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    if (audio_)
+      SDL_PauseAudioDevice(audio_, 0);
+    else
+      std::fprintf(stderr, "quenda-vox: no sound: %s; playing silently\n", SDL_GetError());
   }
 
   void ClosePad() {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -182,20 +183,80 @@ void SyncFolder(const char* path) {
 
 int ChangeFolder(const char* path) { return path && chdir(path) == 0 ? 0 : -1; }
 
-// A lock file in $XDG_RUNTIME_DIR (or /tmp) named after the lock and the user,
-// held with flock: the kernel drops it when the process dies, so a crashed run
-// never blocks the next one.
-int64_t AcquireSingleCopyLock(const std::string& name) {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + "." +
-                           std::to_string(static_cast<unsigned>(getuid())) + ".lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
+namespace {
+
+// Whether the folder is one only this user can change: a folder itself (not a
+// link to one), owned by the user, which no group or other user may write.
+// "" when it is, else what is wrong with it.
+std::string PrivateFolderFault(const std::string& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a link";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != getuid()) return "it belongs to another user";
+  if ((st.st_mode & 022) != 0) return "other users may write in it";
+  return "";
+}
+
+}  // namespace
+
+// A lock file named after the lock and held with flock: the kernel drops it
+// when the process dies, so a crashed run never blocks the next one. It lives
+// where no other user can make it first or put a link in its place: the
+// user's runtime folder, or else the game's folder in the user's data folder.
+LockResult AcquireSingleCopyLock(const std::string& name) {
+  LockResult result;
+  std::string folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    const std::string fault = PrivateFolderFault(runtime);
+    if (fault.empty())
+      folder = runtime;
+    else
+      result.note =
+          std::string("the runtime folder ") + runtime + " is not private (" + fault + ")";
   }
-  return fd;
+  if (folder.empty()) {
+    const std::string user = UserDataFolder();
+    if (user.empty()) {
+      result.why = "no private folder to keep it in (no runtime folder, no home folder)";
+      return result;
+    }
+    folder = user + "/quenda-vox";
+    const std::string fault =
+        MakeFolders(folder.c_str()) == 0 ? PrivateFolderFault(folder) : std::strerror(errno);
+    if (!fault.empty()) {
+      result.why = "the folder " + folder + " cannot keep it (" + fault + ")";
+      return result;
+    }
+    if (!result.note.empty()) result.note += "; the lock is kept in " + folder + " instead";
+  }
+  const std::string path = folder + "/" + name + ".lock";
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    result.why = path + ": " + std::strerror(errno);
+    return result;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    ::close(fd);
+    result.why = path + ": not a file of this user";
+    return result;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK)
+      result.heldElsewhere = true;
+    else
+      result.why = path + ": " + std::strerror(error);
+    return result;
+  }
+  result.token = fd;
+  return result;
 }
 
 void ReleaseSingleCopyLock(int64_t token) {

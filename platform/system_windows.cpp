@@ -131,16 +131,24 @@ bool RemoveFile(const char* path) { return _wunlink(Wide(path).c_str()) == 0; }
 void SyncFolder(const char*) {}
 
 // A named mutex in the user's session: the system closes it with the last
-// handle, so a crashed run never blocks the next one.
-int64_t AcquireSingleCopyLock(const std::string& name) {
+// handle, so a crashed run never blocks the next one. Another session (another
+// user's) has a namespace of its own.
+LockResult AcquireSingleCopyLock(const std::string& name) {
+  LockResult result;
   const std::wstring wide = L"Local\\" + Wide(name.c_str()) + L".lock";
   HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
-  if (!mutex) return -1;
+  if (!mutex) {
+    SetErrnoFromLastError();
+    result.why = std::string("the lock Local\\") + name + ".lock: " + std::strerror(errno);
+    return result;
+  }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
-    return -1;
+    result.heldElsewhere = true;
+    return result;
   }
-  return static_cast<int64_t>(reinterpret_cast<intptr_t>(mutex));
+  result.token = static_cast<int64_t>(reinterpret_cast<intptr_t>(mutex));
+  return result;
 }
 
 void ReleaseSingleCopyLock(int64_t token) {
@@ -248,8 +256,8 @@ bool IsFolder(const char* utf8Path) {
 // is made there (and goes with its handle) to find out.
 bool IsWritableFolder(const char* utf8Path) {
   if (!IsFolder(utf8Path)) return false;
-  const std::wstring probe = os::Wide(utf8Path) + L"\\.quenda-vox-write-check-" +
-                             std::to_wstring(GetCurrentProcessId());
+  const std::wstring probe =
+      os::Wide(utf8Path) + L"\\.quenda-vox-write-check-" + std::to_wstring(GetCurrentProcessId());
   const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -267,11 +275,12 @@ int MakeFolders(const char* utf8Path) {
   if (path.size() >= 2 && path[1] == L':') {
     from = 2;
   } else if (path.rfind(L"\\\\", 0) == 0 || path.rfind(L"//", 0) == 0) {
-    from = path.find_first_of(L"\\/", 2);                                  // after the server
+    from = path.find_first_of(L"\\/", 2);  // after the server
     from = from == std::wstring::npos ? path.size() : path.find_first_of(L"\\/", from + 1);
     if (from == std::wstring::npos) from = path.size();
   }
-  for (size_t end = path.find_first_of(L"\\/", from + 1);; end = path.find_first_of(L"\\/", end + 1)) {
+  for (size_t end = path.find_first_of(L"\\/", from + 1);;
+       end = path.find_first_of(L"\\/", end + 1)) {
     const std::wstring part = path.substr(0, end);
     if (part.size() > from && part.back() != L'\\' && part.back() != L'/' &&
         !CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)

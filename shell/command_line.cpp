@@ -152,10 +152,18 @@ std::string HelpText() {
   }
   text +=
       "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
-      "folder, else the installed one (../share/quenda-vox/Data_b/ from the program's\n"
-      "folder). Settings and records are kept in savedata.sav: in ./Data_b/ when the\n"
-      "game runs from it, else in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/\n"
-      "by default), the recorded games in replays/ beside it.\n";
+      "folder, else Data_b/ beside the program, else the installed one\n"
+      "(../share/quenda-vox/Data_b/ from the program's folder). Settings and records\n"
+      "are kept in savedata.sav, the recorded games in replays/ beside it: in the\n"
+      "Data_b/ folder the game runs from, else (and when that folder cannot be\n"
+#ifdef _WIN32
+      "written) in %LOCALAPPDATA%\\quenda-vox\\.\n"
+#else
+      "written) in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default).\n"
+#endif
+      "\n--replay and --verify write nothing: no settings, no records, no recorded\n"
+      "game. The replay in the window ends the program when it ends; Escape pauses\n"
+      "it, holding right plays it four times as fast.\n";
   return text;
 }
 

@@ -140,11 +140,20 @@ bool ChangeScene() {
 int GameStartup(const LaunchOptions& launch) {
   SetLogFileEnabled(false);
   // The data folder becomes the working folder: every later path is relative
-  // to it. Without one the game runs, without pictures and sounds, where it
-  // was started.
+  // to it. Without one, or with a folder that holds nothing of the game, the
+  // game would open a black window that nothing can be done in: it does not
+  // start.
   LocateGameFiles(launch.dataFolder, ProgramFolder());
-  if (!DataFolder().empty() && SetWorkingFolder(DataFolder().c_str()) != 0)
+  if (DataFolder().empty()) return kExitCannotRun;
+  if (const std::string missing = MissingGameData(DataFolder()); !missing.empty()) {
+    std::fprintf(stderr, "quenda-vox: %s is not the game's data folder: %s\n", DataFolder().c_str(),
+                 missing.c_str());
+    return kExitCannotRun;
+  }
+  if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
+    return kExitCannotRun;
+  }
   // Narrow text handed to the platform is UTF-8. (No locale is set: the game
   // formats no text through the C library's locale.)
   SetNarrowCodePage(65001);
@@ -211,7 +220,7 @@ bool IdleFrame() {
 }
 
 int GameMain(const LaunchOptions& launch) {
-  if (GameStartup(launch) != 0) return -1;
+  if (const int started = GameStartup(launch); started != 0) return started;
   while (GameStep()) {
   }
   return 0;

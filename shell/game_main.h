@@ -3,9 +3,15 @@
 
 #include "shell/command_line.h"
 
+// The process exit code of a run that cannot start for what it was given (no
+// data folder, a folder without the game's data, an unreadable replay), as
+// for a command line that is wrong.
+constexpr int kExitCannotRun = 2;
+
 // Start-up in its fixed order, then the build of the first scene (the title),
-// with what the command line asks for. Returns 0, or -1 when the platform
-// cannot be started.
+// with what the command line asks for. Returns 0; kExitCannotRun, said in one
+// line on stderr, when there is no data folder or it holds none of the
+// game's data; -1 when the platform cannot be started.
 int GameStartup(const LaunchOptions& launch = {});
 // One frame. When the frame ends with a scene request, the scene is left and
 // the next one built, or, for a quit, the platform is shut down and the call
@@ -22,7 +28,7 @@ void SetFramePresentation(bool present, bool pace);
 // picture shown again, the frame's wait. False once the window was closed.
 bool IdleFrame();
 // GameStartup, then GameStep until the game quits. The process exit code:
-// 0 after a normal quit, -1 when the platform cannot be started.
+// 0 after a normal quit, else what GameStartup returned.
 int GameMain(const LaunchOptions& launch = {});
 
 // Every module's globals back to the values the program starts with (tests

@@ -58,13 +58,20 @@ PlaybackReport PlayBackFast(const Replay& replay, const PlaybackOptions& options
   return LastPlaybackReport();
 }
 
-int VerifyReplayOption(const char* file, const LaunchOptions& launch) {
-  Replay replay;
-  if (!ReadOrComplain(file, &replay)) return 2;
-  UseWindowlessPlatform();
+// A recorded game is watched or checked, not played: such a run writes
+// nothing (no save file, no replay of its own, nothing set aside) and leaves
+// the player's settings and records on disk as they are.
+void WriteNothing() {
   SetReplayRecording(false);
   HoldSaves(true);
-  if (GameStartup(launch) != 0) return -1;
+}
+
+int VerifyReplayOption(const char* file, const LaunchOptions& launch) {
+  Replay replay;
+  if (!ReadOrComplain(file, &replay)) return kExitCannotRun;
+  UseWindowlessPlatform();
+  WriteNothing();
+  if (const int started = GameStartup(launch); started != 0) return started;
   const PlaybackReport report = PlayBackFast(replay);
   PrintResult(report);
   if (report.Verified()) {
@@ -81,8 +88,9 @@ int VerifyReplayOption(const char* file, const LaunchOptions& launch) {
 
 int PlayReplayOption(const char* file, const LaunchOptions& launch) {
   Replay replay;
-  if (!ReadOrComplain(file, &replay)) return 2;
-  if (GameStartup(launch) != 0) return -1;
+  if (!ReadOrComplain(file, &replay)) return kExitCannotRun;
+  WriteNothing();
+  if (const int started = GameStartup(launch); started != 0) return started;
   StartReplayedGame(replay, {});
   bool paused = false;
   int32_t held = ReadButtonsNow();
@@ -109,16 +117,15 @@ int PlayReplayOption(const char* file, const LaunchOptions& launch) {
       if (!GameStep()) return 0;  // the window was closed
     }
     SetFramePresentation(true, true);
-    if (PlaybackAtEnd()) {
-      // A game recorded up to a closed window ends in its stage.
-      EndPlayback();
-      SwitchScene(SceneTitle);
-    }
+    // A game recorded up to a closed window ends in its stage.
+    if (PlaybackAtEnd()) EndPlayback();
   }
-  SetFramePresentation(true, true);
+  // The replay has ended, with the last frame of the recorded game on screen:
+  // so does the program (a game that left for the title has built it, unseen
+  // and unheard).
+  SetSoundOutputPaused(true);
   PrintResult(LastPlaybackReport());
   std::fflush(stdout);
-  while (GameStep()) {
-  }
+  SwitchScene(SceneQuit);
   return 0;
 }

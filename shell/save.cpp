@@ -77,6 +77,25 @@ std::string KeepDamagedSave(std::string* why) {
   return "";
 }
 
+// The save file that start-up reads: the one the game writes, or, when a
+// portable data folder cannot be written (so the game writes in the user's
+// folder instead), the one in the data folder if it is the newer of the two:
+// the records kept there before stay the player's.
+std::string SaveFileToRead() {
+  const std::string written = SaveFilePath();
+  const DataFolderSource source = DataFolderFoundBy();
+  const bool portable =
+      source == DataFolderSource::Portable || source == DataFolderSource::BesideProgram;
+  if (!portable || WriteFolder().empty()) return written;
+  // The data folder is the working folder.
+  namespace fs = std::filesystem;
+  std::error_code inDataError, writtenError;
+  const fs::file_time_type inData = fs::last_write_time(kSaveFileName, inDataError);
+  const fs::file_time_type other = fs::last_write_time(written, writtenError);
+  if (inDataError) return written;
+  return writtenError || inData > other ? kSaveFileName : written;
+}
+
 }  // namespace
 
 std::string SaveFilePath() { return WrittenFilePath(kSaveFileName); }
@@ -117,7 +136,11 @@ void WriteSaveData() {
 
 void ReadSaveData() {
   g_writesHeld = false;
-  const std::string path = SaveFilePath();
+  const std::string path = SaveFileToRead();
+  // Only the file the game writes may be set aside or held back: another one
+  // (in a portable data folder that cannot be written) is never written over,
+  // and nothing at all is changed in a run that writes nothing.
+  const bool ownFile = path == SaveFilePath() && !ReplayHoldsSaves();
   // One byte more than the layout, to tell a longer file from a whole one.
   uint8_t bytes[SaveData::kSize + 1];
   const int64_t n = ReadFileHead(path.c_str(), bytes, sizeof bytes);
@@ -125,11 +148,13 @@ void ReadSaveData() {
   if (n < 0) {
     // Something is there, and it may be the player's records: writing over it
     // would lose them for good. It stays as it is, and so does the run's save.
-    g_writesHeld = true;
-    std::fprintf(stderr,
-                 "quenda-vox: cannot read the save file %s: %s; starting with the default "
-                 "settings, and nothing is saved in this run so that the file stays as it is\n",
-                 path.c_str(), LoadFailureReason());
+    g_writesHeld = ownFile;
+    std::fprintf(
+        stderr,
+        "quenda-vox: cannot read the save file %s: %s; starting with the default "
+        "settings%s\n",
+        path.c_str(), LoadFailureReason(),
+        ownFile ? ", and nothing is saved in this run so that the file stays as it is" : "");
     return;
   }
   // Only a file of exactly the layout's size is taken. One cut short by a full
@@ -140,12 +165,17 @@ void ReadSaveData() {
     const std::string size =
         n > SaveData::kSize ? "more than 96 bytes" : std::to_string(n) + " bytes";
     std::string why;
-    const std::string kept = KeepDamagedSave(&why);
+    const std::string kept = ownFile ? KeepDamagedSave(&why) : "";
     if (!kept.empty()) {
       std::fprintf(stderr,
                    "quenda-vox: the save file %s is damaged (%s, not %d); kept as %s, starting "
                    "with the default settings\n",
                    path.c_str(), size.c_str(), SaveData::kSize, kept.c_str());
+    } else if (!ownFile) {
+      std::fprintf(stderr,
+                   "quenda-vox: the save file %s is damaged (%s, not %d); left as it is, starting "
+                   "with the default settings\n",
+                   path.c_str(), size.c_str(), SaveData::kSize);
     } else {
       g_writesHeld = true;
       std::fprintf(stderr,

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/probe.h"
+#include "tests/support/environment.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -30,6 +33,11 @@ TEST(InputKeys, EveryKeyTheGameReads) {
 class SdlPadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The window's lock goes into a runtime folder of the test's own, and
+    // goes with it.
+    runtime_ = harness::MakeTempFolder("quenda-padtest-run");
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    runtimeVar_.emplace("XDG_RUNTIME_DIR", runtime_.string());
     harness::SetEnvironment("SDL_VIDEODRIVER", "dummy");
     harness::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     inspect::UseHeadless(false);
@@ -41,7 +49,11 @@ class SdlPadTest : public ::testing::Test {
   void TearDown() override {
     inspect::DetachVirtualPad();
     PlatformEnd();
+    runtimeVar_.reset();
+    std::filesystem::remove_all(runtime_);
   }
+  std::filesystem::path runtime_;
+  std::optional<test_env::Scoped> runtimeVar_;
 };
 
 // A tap that goes down and up between two frames (a slow frame) is read as

@@ -142,6 +142,17 @@ TEST(CommandLine, UsageAndHelpNameEveryOption) {
         "\n  --version           show the version and exit\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
+  // Where the files are written, in the words of the system the game runs on.
+#ifdef _WIN32
+  EXPECT_NE(help.find("in %LOCALAPPDATA%\\quenda-vox\\."), std::string::npos) << help;
+  EXPECT_EQ(help.find("XDG"), std::string::npos) << help;
+#else
+  EXPECT_NE(help.find("in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default)"),
+            std::string::npos)
+      << help;
+#endif
+  EXPECT_NE(help.find("Data_b/ beside the program"), std::string::npos) << help;
+  EXPECT_NE(help.find("--replay and --verify write nothing"), std::string::npos) << help;
   EXPECT_EQ(VersionText(), "quenda-vox 1.0.0\n");
 }
 

@@ -353,6 +353,24 @@ std::vector<Case> Cases() {
         NotBuilt("./map/vexo1.txt"), NotBuilt("./map/vexo1.txt")},
        BackAtTheTitle,
        nullptr});
+  // A start point short of its last two fields takes them from the next
+  // lines, and the list reads on until a name stands where a number must:
+  // the line where reading stopped is not where the list went wrong, so the
+  // entry that ran over its line is named too.
+  cases.push_back(
+      {"map list with a start point short of two fields",
+       7,
+       [](harness::Game& g) {
+         std::string list = Generated("map/vexo1.txt");
+         list.replace(list.find("start,0,0,64,192\n"), 17, "start,0,0\n");
+         Replace(g, "map/vexo1.txt", list);
+       },
+       {"quenda-vox: the map list ./map/vexo1.txt is damaged: reading stopped at line 12 (the "
+        "layer count is not a number; the start point that begins at line 7 takes fields from "
+        "line 9 too: a field may be missing there)",
+        NotBuilt("./map/vexo1.txt"), NotBuilt("./map/vexo1.txt")},
+       BackAtTheTitle,
+       nullptr});
   // ---- 8: each damaged save is kept, at most five ----
   cases.push_back({"damaged save beside two kept ones",
                    8,

@@ -1,9 +1,12 @@
 // The frame loop, scene cycle, pause and saves, run through the harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "actors/actor_state.h"
 #include "shell/input.h"
@@ -288,15 +291,47 @@ TEST(FrameLoop, ExtraLifeThresholds) {
   EXPECT_EQ(ExtraLifeScores[19], 30400000);
 }
 
-TEST(FrameLoop, MissingDataFolderStillRuns) {
-  harness::Options options;
-  options.dataFolder = false;
-  Game game(options);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(game.Start(), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Data_b"), std::string::npos) << err;
-  EXPECT_EQ(game.Frames(5), 5);
+// Without the game's data there is nothing to show or play: the game does
+// not open a black window but says what is missing in one line and gives
+// the exit code of a run that cannot start. A folder with some of the data
+// is the game's, damaged, and runs.
+TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
+  const struct {
+    const char* what;
+    bool dataFolder;                 // ./Data_b/ there at all
+    std::vector<std::string> parts;  // of the data, linked into it
+    int start;
+    std::string said;  // the start of stderr
+  } cases[] = {
+      {"no data folder", false, {}, 2, "quenda-vox: no data folder: none of ./Data_b/, "},
+      {"an empty data folder",
+       true,
+       {},
+       2,
+       "quenda-vox: ./Data_b/ is not the game's data folder: none of graphics/, bgm/, se/ and "
+       "map/ is in it\n"},
+      {"pictures only", true, {"graphics"}, 0, "quenda-vox: cannot load ./se/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Options options;
+    options.dataFolder = c.dataFolder;
+    options.omit = {"graphics", "bgm", "se", "map"};
+    std::erase_if(options.omit, [&](const std::string& part) {
+      return std::find(c.parts.begin(), c.parts.end(), part) != c.parts.end();
+    });
+    Game game(options);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game.Start(), c.start);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, c.said.size()), c.said) << err;
+    if (c.start != 0) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_FALSE(game.Running());
+    } else {
+      EXPECT_EQ(game.Frames(5), 5);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -73,18 +75,23 @@ TEST_F(GameFilesTest, TheDataFolderIsTheFirstThereAndDecidesWhereFilesAreWritten
   const std::string user = Path("xdg/quenda-vox");
   struct Case {
     const char* what;
-    bool option, portable, installed;
+    bool option, portable, beside, installed;
     DataFolderSource source;
     std::string data, write;
   };
   const Case cases[] = {
-      {"all three", true, true, true, DataFolderSource::Option, Path("given"), user},
-      {"--data alone", true, false, false, DataFolderSource::Option, Path("given"), user},
-      {"portable and installed", false, true, true, DataFolderSource::Portable, "./Data_b/", ""},
-      {"portable alone", false, true, false, DataFolderSource::Portable, "./Data_b/", ""},
-      {"installed alone", false, false, true, DataFolderSource::Installed,
+      {"all four", true, true, true, true, DataFolderSource::Option, Path("given"), user},
+      {"--data alone", true, false, false, false, DataFolderSource::Option, Path("given"), user},
+      {"portable and the rest", false, true, true, true, DataFolderSource::Portable, "./Data_b/",
+       ""},
+      {"portable alone", false, true, false, false, DataFolderSource::Portable, "./Data_b/", ""},
+      {"beside the program and installed", false, false, true, true,
+       DataFolderSource::BesideProgram, Path("prefix/bin/Data_b"), ""},
+      {"beside the program alone", false, false, true, false, DataFolderSource::BesideProgram,
+       Path("prefix/bin/Data_b"), ""},
+      {"installed alone", false, false, false, true, DataFolderSource::Installed,
        Path("prefix/share/quenda-vox/Data_b"), user},
-      {"none", false, false, false, DataFolderSource::None, "", user},
+      {"none", false, false, false, false, DataFolderSource::None, "", user},
   };
   EnvVar xdg("XDG_DATA_HOME", Path("xdg"));
   for (const Case& c : cases) {
@@ -92,8 +99,10 @@ TEST_F(GameFilesTest, TheDataFolderIsTheFirstThereAndDecidesWhereFilesAreWritten
     fs::remove_all(dir_ / "given");
     fs::remove_all(dir_ / "Data_b");
     fs::remove_all(dir_ / "prefix/share");
+    fs::remove_all(dir_ / "prefix/bin/Data_b");
     if (c.option) fs::create_directories(dir_ / "given");
     if (c.portable) fs::create_directories(dir_ / "Data_b");
+    if (c.beside) fs::create_directories(dir_ / "prefix/bin/Data_b");
     if (c.installed) MakeInstalled();
     testing::internal::CaptureStderr();
     LocateGameFiles(c.option ? Path("given") : "", Program());
@@ -104,9 +113,8 @@ TEST_F(GameFilesTest, TheDataFolderIsTheFirstThereAndDecidesWhereFilesAreWritten
     EXPECT_EQ(WrittenFilePath("savedata.sav"),
               c.write.empty() ? "savedata.sav" : c.write + "/savedata.sav");
     if (c.source == DataFolderSource::None) {
-      EXPECT_EQ(err, "quenda-vox: no data folder: neither ./Data_b/ nor " +
-                         Path("prefix/share/quenda-vox/Data_b") +
-                         " is there; running without data\n");
+      EXPECT_EQ(err, "quenda-vox: no data folder: none of ./Data_b/, " + Path("prefix/bin/Data_b") +
+                         " and " + Path("prefix/share/quenda-vox/Data_b") + " is there\n");
     } else {
       EXPECT_EQ(err, "");
     }
@@ -243,6 +251,61 @@ TEST(GameFilesInGame, ThePortableLayoutReadsAndWritesTheSaveInTheDataFolder) {
   EXPECT_EQ(Int32At(written, SaveData::bgmVolumePercent), 30);
   EXPECT_EQ(Int32At(written, SaveData::seVolumeTenths), 4);
   EXPECT_FALSE(fs::exists(game.UserDataDir()));
+}
+
+// A portable data folder that cannot be written sends the saves to the
+// user's folder, and the records kept in the data folder before still count:
+// start-up reads the newer of the two saves.
+TEST(GameFilesInGame, AReadOnlyPortableFolderReadsTheNewerOfTheTwoSaves) {
+  const auto saveWithScale = [](int scale) {
+    Bytes save(96, 0);
+    save[SaveData::bgmVolumePercent] = 30;
+    save[SaveData::windowScale] = static_cast<uint8_t>(scale);
+    return save;
+  };
+  const struct {
+    const char* what;
+    bool inData, inUsers;
+    bool dataNewer;
+    int scale;  // the window scale that start-up takes
+  } cases[] = {
+      {"the data folder's is newer", true, true, true, 1},
+      {"the user's is newer", true, true, false, 3},
+      {"only the data folder's", true, false, false, 1},
+      {"only the user's", false, true, false, 3},
+      {"neither", false, false, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Options options;
+    options.withSaveFile = c.inData;
+    options.saveFile = saveWithScale(1);
+    Game game(options);
+    const fs::path users = fs::path(game.UserDataDir()) / "quenda-vox";
+    fs::create_directories(users);
+    if (c.inUsers) test_bytes::WriteBytes(users / "savedata.sav", saveWithScale(3));
+    if (c.inData && c.inUsers) {
+      const auto now = fs::file_time_type::clock::now();
+      fs::last_write_time(game.SavePath(), now - std::chrono::hours(c.dataNewer ? 1 : 2));
+      fs::last_write_time(users / "savedata.sav", now - std::chrono::hours(c.dataNewer ? 2 : 1));
+    }
+    // An unprivileged user (running as root) may write only the user's folder.
+    if (geteuid() == 0) {
+      fs::permissions(game.UserDataDir(), fs::perms::all);
+      fs::permissions(users, fs::perms::all);
+      if (c.inUsers) fs::permissions(users / "savedata.sav", fs::perms::all);
+    }
+    EXPECT_TRUE(WhereDataIsReadOnly(game.DataDir(), [&] {
+      testing::internal::CaptureStderr();
+      const int started = game.Start();
+      const std::string err = testing::internal::GetCapturedStderr();
+      const bool ok = started == 0 && DataFolderFoundBy() == DataFolderSource::Portable &&
+                      WriteFolder() == users.string() && WindowScale == c.scale;
+      if (!ok)
+        std::fprintf(stderr, "start %d, scale %d, said: %s", started, WindowScale, err.c_str());
+      return ok;
+    }));
+  }
 }
 
 }  // namespace

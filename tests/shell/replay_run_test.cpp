@@ -12,6 +12,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,12 +45,13 @@ std::set<std::string> Tree(const std::string& dir) {
   return out;
 }
 
-enum class Fixture { Golden, WrongScore, NoFile };
+enum class Fixture { Golden, WrongScore, NoFile, Fifo, DamagedSave, NoData };
 
 // --verify prints the replayed game's result and its verdict and exits 0 when
 // it verifies, 1 when it does not (with the recording's own result), 2 when
-// the file cannot be read; it writes no
-// save file, records no replay of its own, and shows and waits for no frame.
+// the file cannot be read (a FIFO is refused at once) or there is no data to
+// play it with; it writes no save file, sets no damaged save aside, records
+// no replay of its own, and shows and waits for no frame.
 TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
   Replay golden;
   std::string error;
@@ -70,27 +72,51 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
            "\nthe recording: " + ResultLine(claim),
        ""},
       {Fixture::NoFile, 2, "", "quenda-vox: cannot play the replay "},
+#ifndef _WIN32
+      // Refused at once, never waited on (the alarm ends a wait that hangs).
+      {Fixture::Fifo, 2, "", "quenda-vox: cannot play the replay "},
+#endif
+      // A save that start-up would set aside as damaged stays where it is.
+      {Fixture::DamagedSave, 0,
+       ResultLine(golden) + "verified: every digest and the final score match the recording\n",
+       "quenda-vox: the save file savedata.sav is damaged (50 bytes, not 96); left as it is"},
+      {Fixture::NoData, 2, "", "quenda-vox: no data folder: "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.fixture));
-    Game game;
+    harness::Options options;
+    options.dataFolder = c.fixture != Fixture::NoData;
+    options.withSaveFile = c.fixture == Fixture::DamagedSave;
+    options.saveFile.assign(50, 7);
+    Game game(options);
     std::string file = GoldenFile();
     if (c.fixture == Fixture::WrongScore) {
       file = game.Dir() + "/claim.qvr";
       ASSERT_TRUE(WriteReplayFile(file, claim, &error)) << error;
     }
     if (c.fixture == Fixture::NoFile) file = game.Dir() + "/none.qvr";
+#ifndef _WIN32
+    if (c.fixture == Fixture::Fifo) {
+      file = game.Dir() + "/fifo.qvr";
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      alarm(20);
+    }
+#endif
     const std::set<std::string> before = Tree(game.Dir());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = VerifyReplayOption(file.c_str());
+#ifndef _WIN32
+    alarm(0);
+#endif
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(out, c.out);
-    EXPECT_NE(err.find(c.err + (c.fixture == Fixture::NoFile ? file + ": " : "")),
-              std::string::npos)
-        << err;
+    const std::string said =
+        c.err + (c.fixture == Fixture::NoFile || c.fixture == Fixture::Fifo ? file + ": " : "") +
+        (c.fixture == Fixture::Fifo ? "cannot read it: not a file" : "");
+    EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_EQ(Tree(game.Dir()), before);
     // As fast as it goes: nothing shown, nothing waited for.
     EXPECT_EQ(inspect::PresentCount(), 0);
@@ -103,22 +129,15 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
 #ifndef _WIN32
 
 struct ViewerWatch {
-  int closeAtFrame = -1;  // closes the window at this frame of the replay
-  bool ended = false;     // the first frame drawn after the replay
-  int64_t shown = 0, waited = 0;
-  bool title = false;
+  int closeAtFrame = -1;    // closes the window at this frame of the replay
+  bool drawnAfter = false;  // a frame was drawn after the replay ended
 };
 ViewerWatch g_viewer;
 
 void WatchTheViewer(const inspect::DrawnPart&) {
   ViewerWatch& w = g_viewer;
   if (w.closeAtFrame >= 0 && SceneFrameCounter >= w.closeAtFrame) inspect::RequestClose();
-  if (PlaybackActive() || w.ended) return;
-  w.ended = true;
-  w.shown = inspect::PresentCount();
-  w.waited = inspect::PeekClock();
-  w.title = harness::FindTask<VexoTitleScreenTask>() != nullptr;
-  inspect::RequestClose();
+  if (!PlaybackActive()) w.drawnAfter = true;
 }
 
 // Plays the replay file, with the right arrow held at speed 4, and exits 0
@@ -129,6 +148,9 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   if (speed == 4) inspect::SetKey(harness::KeyRight, true);
   g_viewer.closeAtFrame = closeAtFrame;
   inspect::WatchDrawPart(WatchTheViewer);
+  // The working folder (the game enters its data folder inside it).
+  const std::string dir = std::filesystem::current_path().string();
+  const std::set<std::string> before = Tree(dir);
   testing::internal::CaptureStdout();
   const int code = PlayReplayOption(file.c_str());
   const std::string out = testing::internal::GetCapturedStdout();
@@ -141,22 +163,28 @@ void WatchTheViewer(const inspect::DrawnPart&) {
       startPiece = line.substr(5, line.find(' ', 5) - 5);
     startPlayed = startPlayed || line == "play " + startPiece + " once start";
   }
-  bool ok = code == 0 && startPlayed;
+  // Watching a replay writes nothing, however it ends.
+  const bool nothingWritten = Tree(dir) == before;
+  bool ok = code == 0 && startPlayed && nothingWritten && !w.drawnAfter;
   if (closeAtFrame >= 0) {
-    // Closed in the middle: no result, and the replay did not reach its end.
-    ok = ok && out.empty() && !w.ended;
+    // Closed in the middle: no result.
+    ok = ok && out.empty();
   } else {
     // Shown and waited for: every frame, or the last of every four (the last
-    // step may be cut short by the replay's end); then the title.
+    // step may be cut short by the replay's end); then the program ends,
+    // without a frame more.
+    const int64_t shown = inspect::PresentCount();
     const int64_t frames = replay.frameCount / speed;
-    const int64_t waited = w.waited - 1000000;  // the clock starts at 1 s
-    ok = ok && out == ResultLine(replay) && w.ended && w.title && w.shown >= frames - 1 &&
-         w.shown <= frames + 1 && waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
-    std::fprintf(stderr, "shown %lld, waited %lld us, title %d, ", static_cast<long long>(w.shown),
-                 static_cast<long long>(waited), w.title);
+    const int64_t waited = inspect::PeekClock() - 1000000;  // the clock starts at 1 s
+    ok = ok && out == ResultLine(replay) && shown >= frames - 1 && shown <= frames + 1 &&
+         waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
+    std::fprintf(stderr, "shown %lld, waited %lld us, ", static_cast<long long>(shown),
+                 static_cast<long long>(waited));
   }
-  std::fprintf(stderr, "start piece played %d, exit code %d, printed \"%s\"\n", startPlayed, code,
-               out.c_str());
+  std::fprintf(stderr,
+               "start piece played %d, nothing written %d, drawn after the end %d, exit code %d, "
+               "printed \"%s\"\n",
+               startPlayed, nothingWritten, w.drawnAfter, code, out.c_str());
   std::fflush(stderr);
   test_process::ExitChild(ok ? 0 : 1);
 }
@@ -191,9 +219,9 @@ Replay ClosedAt600(const Replay& golden) {
 
 // --replay shows every frame of the replayed game and waits for each, or
 // with the right arrow held only every fourth; at the replay's end it prints
-// the result --verify prints and the title comes back, also when the game
-// was recorded up to a closed window and so never left its stage; a window
-// closed before or after that ends it with 0.
+// the result --verify prints and ends with 0, also when the game was recorded
+// up to a closed window and so never left its stage; a window closed before
+// that ends it with 0 too. Nothing is written either way.
 TEST(ReplayOption, ShowsTheGameAtItsSpeedAndPrintsTheResult) {
   // The shortest golden replay: a game lost in stage 1.
   Replay golden;

@@ -2,8 +2,8 @@
 # A golden replay played with --replay in a real window, at 4x speed with the
 # right arrow held (the keys do not reach the replayed game), reaches the
 # same final score, stage, lives and frame count as --verify prints headless;
-# Escape pauses it; at its end the title comes back, and EXIT GAME ends the
-# game with 0 and a written save file.
+# Escape pauses it; at its end the program ends by itself with 0, having
+# written nothing into the data folder.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2 wmclose=$3 xpixel=$4
@@ -13,6 +13,7 @@ cd "$WORK" || fail "no work folder"
 verified=$("$exe" --verify "$golden") || fail "--verify failed: $verified"
 expected=$(echo "$verified" | grep '^score ')
 [ -n "$expected" ] || fail "--verify printed no score: $verified"
+(cd Data_b && find . | sort) > data-before.txt
 export EXE=$exe XPIXEL=$xpixel GAMEDIR=$WORK GOLDEN=$golden
 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
@@ -39,12 +40,15 @@ xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   wait_for 90 grep -q "^score " replay.out || { xdotool keyup Right; fail "the replay did not end"; }
   xdotool keyup Right
   echo "the rest of the replay took $((SECONDS - start)) s with the right arrow held"
-  wait_for 30 title_shown || fail "not back on the title after the replay"
-  sleep 1
-  quit_from_title "$pid"
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the game did not end with the replay"; }
+  wait "$pid"; rc=$?
+  [ "$rc" = 0 ] || fail "the replay ended with exit code $rc"
 '
 rc=$?
 [ $rc = 0 ] || exit $rc
+(cd "$WORK/Data_b" && find . | sort) > "$WORK/data-after.txt"
+cmp -s "$WORK/data-before.txt" "$WORK/data-after.txt" ||
+  fail "the replay wrote into the data folder: $(diff "$WORK/data-before.txt" "$WORK/data-after.txt")"
 played=$(grep '^score ' "$WORK/replay.out")
 [ "$played" = "$expected" ] || fail "--replay ended with \"$played\", --verify with \"$expected\""
 echo "replay in the window: $played, as --verify"
