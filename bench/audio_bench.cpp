@@ -2,12 +2,16 @@
 // the audio device asks for: the stage music alone at its default volume,
 // and the busiest mix the game can make, every effect in every one of its
 // buffers over the stage music, both volumes at their maximum, the effects
-// started again every half second.
+// started again every half second. And the limiter at the end of the mix on
+// its own, on a second of quiet sound and on a second far over full scale.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/audio_limiter.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/sound.h"
@@ -71,5 +75,29 @@ void BM_MixBusiest(benchmark::State& state) {
   MixOneSecond(state, mix);
 }
 BENCHMARK(BM_MixBusiest)->Unit(benchmark::kMillisecond);
+
+// One iteration: a second of a 440 Hz tone at `level`, limited in blocks.
+void LimitOneSecond(benchmark::State& state, double level) {
+  std::vector<float> tone(2 * plat::kMixRate);
+  for (int i = 0; i < plat::kMixRate; ++i)
+    tone[2 * i] = tone[2 * i + 1] =
+        static_cast<float>(level * std::sin(2 * 3.14159265358979 * 440 * i / plat::kMixRate));
+  plat::OutputLimiter limiter(plat::kMixRate);
+  std::vector<float> work(tone.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = tone;
+    state.ResumeTiming();
+    for (int done = 0; done < plat::kMixRate; done += kBlock)
+      limiter.Process(work.data() + 2 * done, std::min(kBlock, plat::kMixRate - done));
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+
+void BM_LimiterQuiet(benchmark::State& state) { LimitOneSecond(state, 0.5); }
+BENCHMARK(BM_LimiterQuiet)->Unit(benchmark::kMicrosecond);
+
+void BM_LimiterFarOver(benchmark::State& state) { LimitOneSecond(state, 8.0); }
+BENCHMARK(BM_LimiterFarOver)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
