@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_ogg.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -311,6 +312,28 @@ TEST_F(MixerOutput, BusiestGameMixNeverReachesFullScale) {
     EXPECT_EQ(full, 0);
     EXPECT_LE(loudest, kThresholdRounded);
     EXPECT_GE(loudest, kThreshold * 0.99f);  // the mix was far over: it met the limiter
+  }
+}
+
+TEST_F(MixerOutput, EffectOverTheMusicAtItsDefaultVolumeHasHeadroom) {
+  // The effects are mastered so that any one of them at full volume over any
+  // piece of music at the default music volume (80 %, volume 204) stays
+  // below the limiter's threshold: in ordinary play the limiter is not heard.
+  auto peak = [](const fs::path& file) {
+    std::vector<uint8_t> bytes;
+    std::vector<float> pcm;
+    std::string why;
+    EXPECT_TRUE(plat::audio::ReadWholeFile(file.string(), &bytes, &why)) << why;
+    EXPECT_TRUE(plat::audio::DecodeOgg(bytes, &pcm)) << file;
+    return Loudest(pcm);
+  };
+  float music = 0.0f;
+  for (const char* piece : {"start.ogg", "stage.ogg", "title.ogg"})
+    music = std::max(music, peak(Music(piece)));
+  const float musicAt204 = music * static_cast<float>(std::pow(204.0 / 255.0, 2.5));
+  for (const fs::path& e : Effects()) {
+    SCOPED_TRACE(e.filename().string());
+    EXPECT_LT(peak(e) + musicAt204, kThreshold);
   }
 }
 
