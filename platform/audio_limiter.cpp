@@ -38,7 +38,7 @@ void OutputLimiter::PlanChunk(const float* samples, int n, int seen) {
   int front = 0, count = 0;
   float next = 1.0f;
   for (int i = seen - 1; i >= 0; --i) {
-    const float need = NeededGain(samples + 2 * static_cast<ptrdiff_t>(i));
+    const float need = NeededGain(samples + 2 * static_cast<std::ptrdiff_t>(i));
     while (count > 0 && windowGain_[(front + count - 1) % kSlots] >= need) --count;
     windowFrame_[(front + count) % kSlots] = i;
     windowGain_[(front + count) % kSlots] = need;
@@ -54,7 +54,7 @@ void OutputLimiter::PlanChunk(const float* samples, int n, int seen) {
 
 void OutputLimiter::Process(float* samples, int frames) {
   for (int done = 0; done < frames; done += kChunkFrames) {
-    float* s = samples + 2 * static_cast<ptrdiff_t>(done);
+    float* s = samples + 2 * static_cast<std::ptrdiff_t>(done);
     const int n = std::min(kChunkFrames, frames - done);
     const int seen = std::min(n + kLookAheadFrames, frames - done);
     if (gain_ == 1.0f) {
