@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_limiter.h"
 #include "platform/audio_ogg.h"
 #include "platform/internal.h"
 #include "platform/probe.h"
@@ -74,6 +75,10 @@ struct Sound {
 
 std::mutex g_mixMutex;
 std::mutex g_stateMutex;
+// The end of the mix (g_mixMutex): where effects meet over the music the
+// voices add up past full scale, and the limiter brings those peaks down to
+// -1 dBFS; anything quieter passes as it is.
+OutputLimiter g_limiter(kMixRate);
 // SetSoundOutputPaused: read by MixAudio on the mixer's thread.
 std::atomic<bool> g_outputPaused{false};
 std::map<int32_t, std::unique_ptr<Sound>> g_sounds;
@@ -252,8 +257,7 @@ void MixAudio(float* out, int frames) {
       }
     }
   }
-  for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i)
-    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  g_limiter.Process(out, frames);
 }
 
 int ReleaseSound(int32_t handle) {
@@ -278,6 +282,7 @@ void ReleaseAllSounds() {
     std::lock_guard lock(g_stateMutex);
     if (g_logOn) Log("release all");
     gone.swap(g_sounds);
+    g_limiter.Reset();
   }
   for (auto& entry : gone) RetireHandle(entry.first);
   g_outputPaused = false;

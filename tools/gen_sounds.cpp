@@ -16,7 +16,13 @@ using synth::Track;
 using synth::Wave;
 
 constexpr float kEffectQuality = 0.3f;
+// Each effect is shaped to peak at 0.7 at most, which sets how loud the
+// effects are against one another. All of them are then mixed 6 dB lower
+// against the music (which peaks at 0.8): any one effect at full volume over
+// the music at its default volume then peaks below the mixer's limiter
+// threshold of -1 dBFS, and the effects still sit above the music.
 constexpr double kEffectPeak = 0.7;
+constexpr float kEffectLevel = 0.5f;  // -6 dB
 
 // Plain notes one after another, each `step` seconds long (the last `last`).
 void Notes(Track& t, double start, std::initializer_list<int> midi, double step, double last,
@@ -231,6 +237,7 @@ void GenerateSoundEffects(const std::filesystem::path& dataDir) {
   for (const Effect& e : kEffects) {
     Track t = e.make();
     synth::Finish(t, kEffectPeak, 0.002);
+    for (float& sample : t) sample *= kEffectLevel;
     synth::SaveOgg(dataDir / "se" / e.file, t, kEffectQuality);
   }
 }

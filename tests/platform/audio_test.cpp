@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -680,27 +681,56 @@ TEST_F(AudioMix, RatesAndChannelsComeOutAtPitch) {
   }
 }
 
-TEST_F(AudioMix, VoicesAddUpAndClipSafely) {
+TEST_F(AudioMix, VoicesAddUpAndStayBelowFullScale) {
+  // Two plays at volume 180 (gain 0.42) of a tone at 0.9: their sum, 0.76 at
+  // its peaks, stays below the limiter's threshold and adds up exactly.
   const int32_t h = Load(Files().loud44, 2);
+  SetSoundVolume(180, h);
   PlaySoundHandle(h, PlayOnce, true);
   const std::vector<float> one = Mix(5000);
   PlaySoundHandle(h, PlayOnce, true);
   PlaySoundHandle(h, PlayOnce, true);
   const std::vector<float> two = Mix(5000);
-  for (size_t i = 0; i < one.size(); ++i)
-    ASSERT_NEAR(two[i], std::clamp(2 * one[i], -1.0f, 1.0f), 1e-6) << i;
+  for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(two[i], 2 * one[i]) << i;
 
-  // Eighteen voices at 0.9 of full scale: far over, yet every sample stays in range.
+  // Eighteen voices at 0.9 of full scale: far over, yet nothing comes out
+  // above -1 dBFS, and the loudest peaks come out there.
   StopSound(h);
   std::vector<int32_t> many;
   for (int i = 0; i < 6; ++i) many.push_back(Load(Files().loud44, 3));
   for (int32_t m : many)
     for (int b = 0; b < 3; ++b) PlaySoundHandle(m, PlayOnce, true);
-  const std::vector<float> out = Mix(5000);
-  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f);
-  EXPECT_EQ(*std::min_element(out.begin(), out.end()), -1.0f);
-  for (size_t i = 0; i < out.size(); ++i)
-    ASSERT_NEAR(out[i], std::clamp(18 * one[i], -1.0f, 1.0f), 1e-5) << i;
+  const std::vector<float> out = Mix(5000, 1024);
+  float loudest = 0.0f;
+  for (float v : out) loudest = std::max(loudest, std::fabs(v));
+  EXPECT_LE(loudest, 0.8912510f);
+  EXPECT_GE(loudest, 0.88f);
+}
+
+TEST_F(AudioMix, QuietSoundPassesBitForBit) {
+  // A 44100 Hz file at volume 255 comes out as its decoded samples, bit for
+  // bit: both the first time, and after a mix far over full scale once the
+  // limiter has let go (its release is over within a second).
+  const OggFixture& f = Files().stereo44;
+  std::vector<float> decoded;
+  ASSERT_TRUE(plat::audio::DecodeOgg(f.bytes, &decoded));
+  const int64_t frames = static_cast<int64_t>(decoded.size()) / 2;
+  const int32_t h = Load(f);
+  for (const bool afterLoud : {false, true}) {
+    SCOPED_TRACE(afterLoud ? "after a loud mix" : "first");
+    if (afterLoud) {
+      const int32_t loud = Load(Files().loud44, 3);
+      for (int b = 0; b < 3; ++b) PlaySoundHandle(loud, PlayOnce, true);
+      Mix(Files().loud44.frames);
+      Mix(kRate, 1024);  // a second of silence
+    }
+    PlaySoundHandle(h, PlayOnce, true);
+    const std::vector<float> out = Mix(frames, 1024);
+    ASSERT_EQ(out.size(), decoded.size());
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(std::memcmp(&out[i], &decoded[i], sizeof(float)), 0)
+          << "sample " << i << ": " << out[i] << " instead of " << decoded[i];
+  }
 }
 
 // ---- handles and the log ----
@@ -797,7 +827,7 @@ TEST_F(AudioThreads, OperationsRunAlongsideTheMixer) {
     while (!done) {
       plat::MixAudio(out.data(), 512);
       for (float s : out)
-        if (!(s >= -1.0f && s <= 1.0f)) outOfRange = true;
+        if (!(s > -1.0f && s < 1.0f)) outOfRange = true;
       ++blocks;
     }
   });

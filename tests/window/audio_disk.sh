@@ -9,6 +9,10 @@
 # 2. The platform layer alone, in a window of its own: an effect played at
 #    volumes 255, 127, 200 and 64 comes out at the levels of the volume law,
 #    50 log10(v / 255) dB, within 1 dB.
+# 3. The real game over about 30 s of the title (cursor moves), a stage with
+#    jumps and pounces over its music, the pause menu and the title again:
+#    not one sample reaches full scale. With QUENDA_KEEP_SESSION=<file> the
+#    recording of that session is kept there.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2 wmclose=$3 xpixel=$4
@@ -17,7 +21,7 @@ probe=${QUENDA_AUDIO_PROBE:-$(dirname "$wmclose")/quenda-audio-probe}
 setup_game "$exe" "$data"
 export EXE=$exe XPIXEL=$xpixel WMCLOSE=$wmclose GAMEDIR=$WORK PROBE=$probe
 export SDL_AUDIODRIVER=disk
-timeout 100 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
+timeout 170 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   source "'"$here"'/lib.sh"
   cd "$GAMEDIR"
   export SDL_DISKAUDIOFILE="$GAMEDIR/title.raw"
@@ -33,6 +37,43 @@ timeout 100 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
 
   export SDL_DISKAUDIOFILE="$GAMEDIR/effect.raw"
   "$PROBE" effect Data_b/se/cursor.ogg || fail "the effect volumes"
+
+  export SDL_DISKAUDIOFILE="$GAMEDIR/session.raw"
+  "$EXE" & pid=$!
+  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
+  xdotool windowfocus "$id"
+  wait_for 30 logo_shown || fail "the title did not appear"
+  sleep 3
+  press Down; press Down; press Up; press Up
+  sleep 1
+  press z                       # START GAME
+  wait_for 30 stage_shown || fail "no stage after START GAME"
+  # READY, GO, then running right through the dots with jumps and pounces.
+  xdotool keydown Right
+  until=$((SECONDS + 18))
+  while [ $SECONDS -lt $until ]; do
+    press z 0.05; press x 0.05; press z 0.3; press x 0.05
+  done
+  xdotool keyup Right
+  bright=$(brightness "$(sky)")
+  paused=0
+  for _ in $(seq 1 60); do
+    press Escape
+    sleep 0.3
+    if [ "$(brightness "$(sky)")" -lt $(( bright * 3 / 4 )) ]; then paused=1; break; fi
+  done
+  [ $paused = 1 ] || fail "the pause menu never opened"
+  sleep 1
+  press Down                    # EXIT TO TITLE
+  press z
+  wait_for 30 title_shown || fail "not back on the title"
+  sleep 3
+  "$WMCLOSE" "$id"
+  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not close"; }
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  [ -z "${QUENDA_KEEP_SESSION:-}" ] || cp "$GAMEDIR/session.raw" "$QUENDA_KEEP_SESSION"
+  "$PROBE" peaks "$GAMEDIR/session.raw" || fail "the session"
   echo "audio test passed"
 '
 exit $?

@@ -16,6 +16,12 @@
 //     level of the piece at that volume (within 1 dB), and is the piece
 //     itself (the samples follow the decoded file).
 //
+//   quenda-audio-probe peaks <raw file>
+//     Checks a file written over a session of the real game: it prints the
+//     highest sample and the samples at full scale (|s| = 1), with the runs of
+//     frames they make and the bursts (full-scale samples less than 0.1 s
+//     apart), and fails when there is any.
+//
 // Levels are RMS over generous windows around each sound; positions in the
 // file are only used to tell the sounds apart, never judged.
 #include <vorbis/vorbisfile.h>
@@ -313,12 +319,45 @@ int Music(const char* raw, const char* ogg, int volume) {
   return 0;
 }
 
+// ---- a session of the real game ----
+
+int Peaks(const char* raw) {
+  Stereo a;
+  std::string why;
+  if (!ReadRaw(raw, &a, &why)) return Fail(why);
+  float peak = 0.0f;
+  size_t full = 0, runs = 0, bursts = 0, last = 0;
+  for (size_t frame = 0; frame < a.Frames(); ++frame) {
+    peak = std::max(peak, a.Level(frame));
+    const size_t here =
+        (std::fabs(a.s[2 * frame]) >= 1.0f) + (std::fabs(a.s[2 * frame + 1]) >= 1.0f);
+    if (here == 0) continue;
+    if (full == 0 || frame - last > 1) ++runs;
+    if (full == 0 || frame - last > kRate / 10) ++bursts;
+    last = frame;
+    full += here;
+  }
+  size_t heard = 0;
+  for (size_t i = 0; i < a.Frames(); ++i) heard += a.Level(i) != 0.0f;
+  std::printf(
+      "[audio session] %zu frames (%.2f s) written, %.2f s of them not silent; highest sample "
+      "%.6f (%+.2f dBFS); %zu samples at full scale, in %zu runs of frames, %zu bursts\n",
+      a.Frames(), a.Frames() / double(kRate), heard / double(kRate), peak,
+      peak > 0 ? Db(peak) : -999.0, full, runs, bursts);
+  if (heard < size_t{15} * kRate) return Fail("less than 15 s of sound");
+  if (full > 0) return Fail("the sound reached full scale");
+  std::printf("[audio session] passed\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "effect") == 0) return Effect(argv[2]);
   if (argc == 5 && std::strcmp(argv[1], "music") == 0)
     return Music(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: %s effect <ogg> | music <raw> <ogg> <volume>\n", argv[0]);
+  if (argc == 3 && std::strcmp(argv[1], "peaks") == 0) return Peaks(argv[2]);
+  std::fprintf(stderr, "usage: %s effect <ogg> | music <raw> <ogg> <volume> | peaks <raw>\n",
+               argv[0]);
   return 2;
 }
