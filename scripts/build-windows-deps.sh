@@ -94,14 +94,30 @@ step() {  # name, command...
   echo "build-windows-deps: $name built in $((SECONDS - t))s"
 }
 
+# Each C file compiled in the background; every job is waited for by its
+# process id, and one that failed fails the whole.
+compile_all() {  # object folder, C files...
+  local obj=$1 pid failed=0
+  local -a pids=()
+  shift
+  cd "$obj" || return 1
+  for f in "$@"; do
+    x86_64-w64-mingw32-gcc-posix -O2 -c "$f" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
+  if [ "$failed" -ne 0 ]; then
+    echo "build-windows-deps: $failed of ${#pids[@]} files failed to compile"
+    return 1
+  fi
+}
+
 # Debian's zlib source has no Windows makefile; the library is its C files.
 zlib() {
   local dir obj=$tp/build/zlib
   dir=$(src zlib)
   mkdir -p "$obj"
-  (cd "$obj" && for f in "$dir"/*.c; do
-    x86_64-w64-mingw32-gcc-posix -O2 -c "$f" &
-  done && wait) >"$tp/zlib.log" 2>&1 &&
+  (compile_all "$obj" "$dir"/*.c) >"$tp/zlib.log" 2>&1 &&
     rm -f "$prefix/lib/libz.a" &&
     x86_64-w64-mingw32-ar rcs "$prefix/lib/libz.a" "$obj"/*.o &&
     cp "$dir/zlib.h" "$dir/zconf.h" "$prefix/include/"

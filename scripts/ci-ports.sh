@@ -14,7 +14,11 @@
 # and the real window on Xvfb (the zip's own .exe).
 # The golden replays' digests of all three builds are printed side by side,
 # and the digests of the scripted game (screens, state and the save file's
-# bytes) must be the same on all three. Installs what it needs
+# bytes) must be the same on all three. Each test run prints the tests it
+# skipped and what its filter left out; a filter pattern that matches no test
+# fails, and so does a run of other tests than the filter selects. Both ports
+# must run the exact-math sweep, whose digests are the same on every system
+# and compiler that rounds as the game needs. Installs what it needs
 # (scripts/ports-deps.sh). The steps' output goes to build/ci-ports.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,20 +43,107 @@ timed() {  # label, command...: runs it (its output to $log) and says how long i
   echo "ci-ports: $label took $((SECONDS - t))s"
 }
 
-# A test program under an emulator with a gtest filter: prints gtest's
-# summary and its time; the golden replays' lines go to <label>.golden.
+# The tests that each port must run: a filter that leaves one out fails.
+required=(ExactMath.SweepDigestsAreThoseOfTheCorrectlyRoundedValues)
+ran_required=$root/build/ci-ports-required.txt
+: >"$ran_required"
+
+# A test program's tests (Suite.Name), one a line.
+test_names() {  # command...
+  "$@" --gtest_list_tests | tr -d '\r' |
+    awk '/^[^ ]+\.($|  #)/ {suite = $1} /^  [^ ]/ && suite != "" {print suite $1}'
+}
+
+# Which of the tests (names on stdin) a gtest filter selects, a line each:
+# "1 name" or "0 name". Fails when one of the filter's patterns matches no
+# test (a renamed or removed test, a typing error).
+# shellcheck disable=SC2053 # the patterns are globs, as gtest's are
+select_tests() {  # label, filter
+  local label=$1 filter=$2 positive negative name pattern n
+  local -a names patterns include exclude
+  mapfile -t names
+  positive=${filter%%-*}
+  negative=
+  [[ $filter == *-* ]] && negative=${filter#*-}
+  IFS=: read -ra include <<<"${positive:-*}"
+  IFS=: read -ra exclude <<<"$negative"
+  patterns=("${include[@]}" "${exclude[@]}")
+  for pattern in "${patterns[@]}"; do
+    n=0
+    for name in "${names[@]}"; do
+      [[ $name == $pattern ]] && n=$((n + 1))
+    done
+    if [ "$n" -eq 0 ]; then
+      echo "ci-ports: $label: the filter's pattern '$pattern' matches no test" >&2
+      return 1
+    fi
+  done
+  for name in "${names[@]}"; do
+    local in=0
+    for pattern in "${include[@]}"; do [[ $name == $pattern ]] && in=1 && break; done
+    for pattern in "${exclude[@]}"; do [[ $name == $pattern ]] && in=0 && break; done
+    echo "$in $name"
+  done
+}
+
+# A test program under an emulator with a gtest filter. Prints how many tests
+# passed, which were skipped, and which the filter left out (their number,
+# with their names when the filter names what it leaves out); fails when a
+# test fails, when the run is not the filter's tests (select_tests), or when
+# none ran. The golden replays' lines go to <label>.golden.
 run_tests() {  # label, filter, command...
-  local label=$1 filter=$2 t=$SECONDS out
+  local label=$1 filter=$2 t=$SECONDS out selection ran wanted left skipped
   shift 2
   out=$(mktemp)
-  if ! "$@" --gtest_brief=1 --gtest_filter="$filter" >"$out" 2>&1; then
+  selection=$(test_names "$@" | select_tests "$label" "$filter") || exit 1
+  wanted=$(grep -c '^1 ' <<<"$selection" || true)
+  if [ "$wanted" -eq 0 ]; then
+    echo "ci-ports: $label: the filter '$filter' selects no test" >&2
+    exit 1
+  fi
+  for name in "${required[@]}"; do
+    if grep -qx "0 $name" <<<"$selection"; then
+      echo "ci-ports: $label: the filter leaves out $name, which every port runs" >&2
+      exit 1
+    fi
+  done
+  if ! "$@" --gtest_filter="$filter" >"$out" 2>&1; then
     grep -E '^\[  FAILED  \]|Failure|^unknown file' "$out" | head -n 40 >&2
     echo "ci-ports: $label FAILED" >&2
     exit 1
   fi
-  echo "ci-ports: $label: $(grep -E '^\[  PASSED  \]' "$out" | tail -n 1) in $((SECONDS - t))s"
-  grep '^\[golden\]' "$out" | tr -d '\r' >"$root/build/${label// /-}.golden" || true
+  tr -d '\r' <"$out" >"$out.lf"
+  mv "$out.lf" "$out"
+  ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$out")
+  if [ "${ran:-0}" -ne "$wanted" ]; then
+    echo "ci-ports: $label: ${ran:-no} tests ran, the filter selects $wanted" >&2
+    exit 1
+  fi
+  skipped=$(awk '/^\[  SKIPPED \] .*listed below:/ {list = 1; next}
+                 list && /^\[  SKIPPED \] / {printf " %s", $4}' "$out")
+  left=$(grep -c '^0 ' <<<"$selection" || true)
+  echo "ci-ports: $label: $(grep -E '^\[  PASSED  \]' "$out" | tail -n 1) in $((SECONDS - t))s" \
+    "(skipped:${skipped:- none}; the filter left out $left)"
+  if [[ $filter == -* ]] && [ "$left" -gt 0 ]; then
+    echo "ci-ports: $label: left out:$(sed -n 's/^0 / /p' <<<"$selection" | tr -d '\n')"
+  fi
+  for name in "${required[@]}"; do
+    grep -qx "\[       OK \] $name ([0-9]* ms)" "$out" && echo "$label $name" >>"$ran_required"
+  done
+  grep '^\[golden\]' "$out" >"$root/build/${label// /-}.golden" || true
   rm -f "$out"
+}
+
+# Every required test ran and passed on the port (labels "<port> ...").
+check_required() {  # port
+  local name
+  for name in "${required[@]}"; do
+    if ! grep -q "^$1 .* $name\$" "$ran_required"; then
+      echo "ci-ports: $1 did not run $name" >&2
+      exit 1
+    fi
+  done
+  echo "ci-ports: $1 ran ${required[*]}"
 }
 
 # quenda-vox --verify of a golden replay: must say it verified.
@@ -107,6 +198,7 @@ p2=$!
 wait $p1
 wait $p2
 run_tests "arm64 golden" "Goldens/*" "${qemu[@]}" tests/golden_tests
+check_required arm64
 verify "arm64" "${qemu[@]}" ./quenda-vox --verify "$root/$golden" --data "$arm/Data_b"
 echo "ci-ports: arm64 BM_StageFrame under qemu (a sanity check, not a speed):"
 "${qemu[@]}" bench/quenda-bench --benchmark_filter='BM_StageFrame/level:[01]$' \
@@ -128,6 +220,7 @@ echo "ci-ports: win64 quenda-vox.exe needs: $(x86_64-w64-mingw32-objdump -p quen
 for t in platform shell map screens actors game golden; do
   run_tests "win64 $t" "*" "${wine[@]}" "tests/${t}_tests.exe"
 done
+check_required win64
 verify "win64" "${wine[@]}" quenda-vox.exe --verify "Z:$root/$golden" --data "Z:$win/Data_b"
 cd "$root"
 timed "win64 zip" scripts/package-windows.sh build-win64
@@ -138,6 +231,12 @@ echo "ci-ports: win64 took $((SECONDS - start))s"
 # ---- the same game everywhere ----
 # The golden replays (each build's test compared every sampled digest with
 # the recording already): what each computed, side by side.
+for f in build/x86-64-golden.golden build/arm64-golden.golden build/win64-golden.golden; do
+  if [ ! -s "$f" ]; then
+    echo "ci-ports: $f is empty: no golden replay printed its digests" >&2
+    exit 1
+  fi
+done
 echo "ci-ports: golden replays, last digest and running state hash (x86-64 | ARM64 | Windows):"
 paste -d'|' build/x86-64-golden.golden build/arm64-golden.golden build/win64-golden.golden |
   awk -F'|' '{gsub(/,/, ""); split($1, a, " "); split($2, b, " "); split($3, c, " ");

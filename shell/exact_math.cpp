@@ -4,7 +4,9 @@
 // every operation rounds as written on every processor.
 #include "shell/exact_math.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace exact {
@@ -107,10 +109,82 @@ DD CosSeries(DD r) {
   return sum;
 }
 
-// x = k * pi/2 + r with |r| <= about pi/4; false when x is too large (or not
-// finite) for the three-part reduction.
-bool Reduce(double x, int* k, DD* r) {
-  if (!(std::fabs(x) < 1e5)) return false;
+// 2/pi in binary, 32 bits a word: word i holds the bits 32i + 1 to 32i + 32
+// after the point. Forty words reach the largest double's exponent.
+constexpr uint32_t kTwoOverPiBits[40] = {
+    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
+    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
+    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
+    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
+    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046, 0xFC7B6BAB, 0xF0CFBC20, 0x9AF4361D,
+};
+
+// The 64 bits of a little-endian number of 32-bit limbs from bit `low` up.
+uint64_t Bits64(const uint32_t* limbs, int low) {
+  const int i = low / 32, shift = low % 32;
+  const uint64_t a = limbs[i], b = limbs[i + 1], c = limbs[i + 2];
+  if (shift == 0) return a | b << 32;
+  return a >> shift | b << (32 - shift) | c << (64 - shift);
+}
+
+// x = k * pi/2 + r, |r| <= pi/4, for finite x >= 1e5, in integers: x = m 2^e
+// times a window of 2/pi's bits, of which those before it only add multiples
+// of 4 (whole turns) and those after it less than 2^-230. The fraction keeps
+// 192 bits: no double comes nearer than 2^-61 to a multiple of pi/2.
+void ReduceLarge(double x, int* k, DD* r) {
+  constexpr int kWindow = 10;  // words of 2/pi
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+  const int e = static_cast<int>(bits >> 52) - 1075;
+  const int first = e >= 2 ? (e - 2) / 32 : 0;
+  // The product m * window, little-endian, with room for Bits64 to read past it.
+  uint32_t product[kWindow + 4] = {};
+  for (int offset = 0; offset < 2; ++offset) {
+    const uint64_t part = offset == 0 ? m & 0xFFFFFFFF : m >> 32;
+    uint64_t carry = 0;
+    for (int t = 0; t < kWindow; ++t) {
+      const uint64_t sum =
+          part * kTwoOverPiBits[first + kWindow - 1 - t] + product[t + offset] + carry;
+      product[t + offset] = static_cast<uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    product[kWindow + offset] = static_cast<uint32_t>(carry);
+  }
+  // x * 2/pi = product * 2^-point (mod 4): the two bits above the point are
+  // the quadrant, the 192 below it the fraction.
+  const int point = 32 * (first + kWindow) - e;
+  int quadrant = static_cast<int>(Bits64(product, point) & 3);
+  uint64_t fraction[3] = {Bits64(product, point - 64), Bits64(product, point - 128),
+                          Bits64(product, point - 192)};
+  // A fraction of a half or more is the next quadrant less 1 - fraction (its
+  // complement, which the bits dropped below the 192 leave as near).
+  const bool negative = fraction[0] >> 63 != 0;
+  if (negative) {
+    quadrant += 1;
+    for (uint64_t& word : fraction) word = ~word;
+  }
+  // To a double-double, 32 bits (exact in a double) at a time, smallest first.
+  DD f = {0, 0};
+  constexpr double kScale[6] = {0x1p-32, 0x1p-64, 0x1p-96, 0x1p-128, 0x1p-160, 0x1p-192};
+  for (int piece = 5; piece >= 0; --piece) {
+    const uint64_t limb = fraction[piece / 2] >> (piece % 2 == 0 ? 32 : 0) & 0xFFFFFFFF;
+    f = Add(f, {static_cast<double>(limb) * kScale[piece], 0});
+  }
+  *k = quadrant;
+  *r = Mul(negative ? Neg(f) : f, kHalfPi);
+}
+
+// x = k * pi/2 + r with |r| <= about pi/4, for finite x: by three parts of
+// pi/2 below 1e5, as the exact products need, and by 2/pi's bits above.
+void Reduce(double x, int* k, DD* r) {
+  if (std::fabs(x) >= 1e5) {
+    ReduceLarge(std::fabs(x), k, r);
+    if (x < 0) {
+      *k = -*k;
+      *r = Neg(*r);
+    }
+    return;
+  }
   const double q = std::nearbyint(x * kTwoOverPi);
   *k = static_cast<int>(q);
   // x - q * pi1 is exact (the terms are near each other and q * pi1 fits).
@@ -118,17 +192,15 @@ bool Reduce(double x, int* k, DD* r) {
   rem = Add(rem, {-q * kHalfPi2, 0});
   rem = Add(rem, {-q * kHalfPi3, -q * kHalfPi3Tail});
   *r = rem;
-  return true;
 }
 
 // sin (cos = false) or cos (cos = true) of x.
 double SinOrCos(double x, bool cos) {
   if (x == 0) return cos ? 1.0 : x;
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
   int k = 0;
   DD r{};
-  // Angles of a hundred thousand radians and more the game never turns
-  // through: the library's value will do for them.
-  if (!Reduce(x, &k, &r)) return cos ? std::cos(x) : std::sin(x);
+  Reduce(x, &k, &r);
   const int quadrant = ((k % 4) + 4 + (cos ? 1 : 0)) % 4;
   switch (quadrant) {
     case 0:
