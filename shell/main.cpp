@@ -4,7 +4,15 @@
 #include "shell/game_main.h"
 #include "shell/replay_run.h"
 
+#ifdef _WIN32
+#include "platform/console.h"
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // A windowed program: its messages go to the console it was started from.
+  os::AttachParentConsole();
+#endif
   LaunchOptions launch;
   const int exitCode = HandleCommandLine(argc, argv, &launch);
   if (exitCode >= 0) return exitCode;

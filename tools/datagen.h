@@ -30,6 +30,12 @@ void GenerateMaps(const std::filesystem::path& dataDir);          // map/*, map/
 // hicolor/<N>x<N>/apps/quenda-vox.png for each size N (gen_icons.cpp).
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 void GenerateIcons(const std::filesystem::path& folder);
+// The Windows program's icon: the PNGs of those icons under `folder` that
+// Windows shows (16 to 48 in lists, menus and the title bar, 64 and 256 in
+// Explorer's larger views) in one .ico `file`: 32-bit bitmaps with their
+// masks, and the 256 one as its PNG file.
+constexpr int kWindowsIconSizes[] = {16, 24, 32, 48, 64, 256};
+void WriteWindowsIcon(const std::filesystem::path& folder, const std::filesystem::path& file);
 
 class Canvas;
 // The placeholder sprites, one file per part of the game, each drawing at the

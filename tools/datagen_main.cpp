@@ -1,5 +1,7 @@
 // quenda-datagen <output folder>: writes the placeholder data folder.
 // quenda-datagen --icons <output folder>: writes the desktop icons.
+// quenda-datagen --windows-icon <icons folder> <file.ico>: packs those icons
+// into the Windows program's icon file.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -46,8 +48,20 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--windows-icon" && argv[2][0] != '\0' &&
+      argv[3][0] != '\0') {
+    try {
+      datagen::WriteWindowsIcon(argv[2], argv[3]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quenda-datagen: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: quenda-datagen <output folder> | --icons <output folder>\n");
+    std::fprintf(stderr,
+                 "usage: quenda-datagen <output folder> | --icons <output folder>\n"
+                 "       quenda-datagen --windows-icon <icons folder> <file.ico>\n");
     return 2;
   }
   const std::filesystem::path dataDir = argv[1];

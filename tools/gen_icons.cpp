@@ -5,6 +5,8 @@
 //
 //   <folder>/hicolor/<N>x<N>/apps/quenda-vox.png
 //
+// The Windows program's icon file is made from those PNGs (WriteWindowsIcon).
+//
 // The cell's own pixels are kept as they are, apart from its placeholder
 // label: only the parts of the picture that reach into the box of its largest
 // connected part are taken. Sizes from the picture's up are whole multiples of
@@ -14,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -139,17 +143,102 @@ Canvas Icon(const Canvas& picture, int size) {
   return icon;
 }
 
+// Little-endian fields of the icon file.
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+std::filesystem::path IconPng(const std::filesystem::path& folder, int size) {
+  const std::string name = std::to_string(size) + "x" + std::to_string(size);
+  return folder / "hicolor" / name / "apps" / "quenda-vox.png";
+}
+
+// One picture of the icon file as Windows reads it: a 32-bit bitmap without
+// its file header, twice as high as the picture (the colour rows and then the
+// 1-bit mask, both bottom row first, the mask set where the picture is
+// transparent).
+std::vector<uint8_t> IconBitmap(const plat::Surface& s) {
+  std::vector<uint8_t> out;
+  const int maskRow = (s.w + 31) / 32 * 4;
+  Put32(&out, 40);  // the header's size
+  Put32(&out, static_cast<uint32_t>(s.w));
+  Put32(&out, static_cast<uint32_t>(2 * s.h));
+  Put16(&out, 1);   // planes
+  Put16(&out, 32);  // bits per pixel
+  Put32(&out, 0);   // no compression
+  Put32(&out, static_cast<uint32_t>(s.h * (4 * s.w + maskRow)));
+  for (int i = 0; i < 4; ++i) Put32(&out, 0);  // resolution, palette
+  for (int y = s.h - 1; y >= 0; --y) {
+    for (int x = 0; x < s.w; ++x) Put32(&out, s.Row(y)[x]);  // B, G, R, A in memory
+  }
+  for (int y = s.h - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(maskRow, 0);
+    for (int x = 0; x < s.w; ++x) {
+      if ((s.Row(y)[x] >> 24) == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
 }  // namespace
+
+void WriteWindowsIcon(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::vector<std::vector<uint8_t>> images;
+  for (const int size : kWindowsIconSizes) {
+    const std::filesystem::path png = IconPng(folder, size);
+    if (size == 256) {
+      // Windows reads the largest picture as the PNG file itself.
+      std::ifstream in(png, std::ios::binary);
+      images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) images.back().clear();
+      if (images.back().empty()) throw Error(png.string() + ": cannot read file");
+      continue;
+    }
+    plat::Surface s;
+    std::string why;
+    if (!plat::ReadPng(png.string(), &s, &why)) throw Error(png.string() + ": " + why);
+    if (s.w != size || s.h != size)
+      throw Error(png.string() + ": not " + std::to_string(size) + " pixels square");
+    images.push_back(IconBitmap(s));
+  }
+  std::vector<uint8_t> out;
+  const size_t count = images.size();
+  Put16(&out, 0);  // reserved
+  Put16(&out, 1);  // an icon (not a cursor)
+  Put16(&out, static_cast<uint32_t>(count));
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * count);
+  for (size_t i = 0; i < count; ++i) {
+    const int size = kWindowsIconSizes[i];
+    out.push_back(static_cast<uint8_t>(size & 255));  // 256 is written 0
+    out.push_back(static_cast<uint8_t>(size & 255));
+    out.push_back(0);  // colours: not a palette
+    out.push_back(0);
+    Put16(&out, 1);   // planes
+    Put16(&out, 32);  // bits per pixel
+    Put32(&out, static_cast<uint32_t>(images[i].size()));
+    Put32(&out, offset);
+    offset += static_cast<uint32_t>(images[i].size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  WriteBytes(file, out);
+}
 
 void GenerateIcons(const std::filesystem::path& folder) {
   const Canvas picture = PlayerPicture();
   for (const int size : kIconSizes) {
-    const std::string name = std::to_string(size) + "x" + std::to_string(size);
-    const std::filesystem::path dir = folder / "hicolor" / name / "apps";
+    const std::filesystem::path png = IconPng(folder, size);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw Error(dir.string() + ": cannot create folder (" + ec.message() + ")");
-    Icon(picture, size).Save(dir / "quenda-vox.png");
+    std::filesystem::create_directories(png.parent_path(), ec);
+    if (ec) {
+      throw Error(png.parent_path().string() + ": cannot create folder (" + ec.message() + ")");
+    }
+    Icon(picture, size).Save(png);
   }
 }
 
