@@ -27,11 +27,6 @@ void CheckRules(const Replay& r) {
   FUZZ_CHECK((r.inputBefore & ~kReplayInputMask) == 0);
   FUZZ_CHECK(r.gameVersion.size() <= 16);
   FUZZ_CHECK(r.end == ReplayEndTitle || r.end == ReplayEndWindowClosed);
-  if (r.frameCount > 0) {
-    FUZZ_CHECK(ReplayInputAt(r, 0) == r.runs.front().input);
-    FUZZ_CHECK(ReplayInputAt(r, r.frameCount - 1) == r.runs.back().input);
-  }
-  FUZZ_CHECK(ReplayInputAt(r, r.frameCount) == 0);
 }
 
 }  // namespace

@@ -14,15 +14,13 @@
 #include <set>
 
 #include "platform/platform.h"
+#include "shell/fnv.h"
 #include "shell/game_files.h"
 #include "shell/input.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 
 namespace {
-
-constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 
 enum class Mode { Idle, Recording, Armed, Playing };
 
@@ -33,7 +31,7 @@ struct Session {
   Replay replay;  // being recorded, or being played
   uint32_t frame = 0;
   uint32_t sampledFrame = 0;
-  uint64_t running = kFnvBasis;
+  Fnv1a64 running;
   // playback
   PlaybackOptions options;
   PlaybackReport report;
@@ -67,11 +65,12 @@ uint16_t InputWordNow() {
 uint32_t TakeSample(std::string* line) {
   Session& s = S();
   *line = ReplayStateLine();
-  for (unsigned char c : *line) s.running = (s.running ^ c) * kFnvPrime;
+  s.running.Add(line->data(), line->size());
   // A separator, so that two lines never run into one another.
-  s.running = (s.running ^ 0x0Au) * kFnvPrime;
+  s.running.AddByte('\n');
   s.sampledFrame = s.frame;
-  return static_cast<uint32_t>(s.running >> 32) ^ static_cast<uint32_t>(s.running);
+  const uint64_t h = s.running.Value();
+  return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
 
 void SampleWhileRecording() {
@@ -104,7 +103,7 @@ void StartRecording() {
   s.replay.tileClockAtStart = TileAnimClock;
   s.frame = 0;
   s.sampledFrame = 0;
-  s.running = kFnvBasis;
+  s.running = Fnv1a64{};
   s.recordedLines.clear();
   s.mode = Mode::Recording;
 }
@@ -241,7 +240,7 @@ void BeginPlayback(const Replay& replay, const PlaybackOptions& options) {
   s.runUsed = 0;
   s.frame = 0;
   s.sampledFrame = 0;
-  s.running = kFnvBasis;
+  s.running = Fnv1a64{};
   // The settings that change play, and the record the game was measured
   // against (it decides when the new-record flag goes up).
   RandomMode = replay.randomMode ? 1 : 0;

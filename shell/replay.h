@@ -99,9 +99,7 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error);
 // Written whole or not at all: a temporary file beside it, then a rename.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);
 
-// The input word of frame i (0-based), and the number of digests a replay of
-// that many frames holds.
-uint16_t ReplayInputAt(const Replay& replay, uint32_t frame);
+// The number of digests a replay of that many frames holds.
 uint32_t ReplayDigestCount(uint32_t frames);
 
 // ---- the game state the digests are taken from ----

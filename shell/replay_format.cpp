@@ -127,21 +127,92 @@ bool SetError(std::string* error, const std::string& why) {
   return false;
 }
 
+// The file's sections, read in order after the magic and the version; the
+// first fault stops the Reader and is kept in it.
+
+void ReadHeader(Reader& in, Replay* r) {
+  const uint16_t flags = in.U16();
+  if (in.Ok() && (flags & ~kKnownFlags) != 0) in.Fail("damaged: unknown flags in its header");
+  r->randomMode = (flags & kReplayFlagRandomMode) != 0;
+  r->upJumps = (flags & kReplayFlagUpJumps) != 0;
+  uint8_t versionText[kVersionBytes] = {};
+  in.Bytes(versionText, sizeof versionText);
+  size_t versionLength = 0;
+  while (versionLength < sizeof versionText && versionText[versionLength] != 0) ++versionLength;
+  r->gameVersion.assign(reinterpret_cast<const char*>(versionText), versionLength);
+  r->startTime = static_cast<int64_t>(in.U64());
+  r->hiScoreAtStart = static_cast<int32_t>(in.U32());
+  r->inputBefore = in.U16();
+  if (in.Ok() && (r->inputBefore & ~kReplayInputMask) != 0)
+    in.Fail("damaged: its first input holds bits that no button has");
+  if (in.U16() != 0) in.Fail("damaged: its header's zero field is not zero");
+  r->tileClockAtStart = static_cast<int32_t>(in.U32());
+}
+
+void ReadSeeds(Reader& in, Replay* r) {
+  in.Part("seeds");
+  const uint32_t seedCount = in.U32();
+  if (in.Ok() && seedCount > kMaxReplaySeeds)
+    in.Fail("too large: " + std::to_string(seedCount) + " seeds, and a replay holds at most " +
+            std::to_string(kMaxReplaySeeds));
+  if (in.Have(size_t{4} * (in.Ok() ? seedCount : 0)))
+    for (uint32_t i = 0; i < seedCount; ++i) r->seeds.push_back(in.U32());
+}
+
+// The input runs; returns the frames they add up to.
+uint64_t ReadInput(Reader& in, size_t size, Replay* r) {
+  in.Part("input");
+  const uint32_t runCount = in.U32();
+  if (in.Ok() && runCount > kMaxReplayFrames)
+    in.Fail("too large: " + std::to_string(runCount) + " input runs, more than the " +
+            std::to_string(kMaxReplayFrames) + " frames a replay may hold");
+  // Every run takes at least 3 bytes: no reserving beyond what the file holds.
+  if (in.Ok() && runCount > (size - in.Offset()) / 3) in.Have(size);
+  uint64_t frames = 0;
+  for (uint32_t i = 0; i < runCount && in.Ok(); ++i) {
+    ReplayRun run;
+    run.input = in.U16();
+    run.frames = in.Leb();
+    if (!in.Ok()) break;
+    if ((run.input & ~kReplayInputMask) != 0)
+      in.Fail("damaged: input run " + std::to_string(i) + " holds bits that no button has");
+    else if (run.frames == 0)
+      in.Fail("damaged: input run " + std::to_string(i) + " is empty");
+    frames += run.frames;
+    if (in.Ok() && frames > kMaxReplayFrames)
+      in.Fail("too large: its input runs for more than " + std::to_string(kMaxReplayFrames) +
+              " frames");
+    r->runs.push_back(run);
+  }
+  return frames;
+}
+
+void ReadTrailer(Reader& in, uint64_t frames, Replay* r) {
+  in.Part("trailer");
+  r->finalScore = static_cast<int32_t>(in.U32());
+  r->finalStage = static_cast<int32_t>(in.U32());
+  r->finalLives = static_cast<int32_t>(in.U32());
+  r->frameCount = in.U32();
+  r->end = in.U8();
+  if (in.Ok() && r->frameCount != frames)
+    in.Fail("damaged: its frame count " + std::to_string(r->frameCount) +
+            " is not the length of its input, " + std::to_string(frames));
+  if (in.Ok() && r->end != ReplayEndTitle && r->end != ReplayEndWindowClosed)
+    in.Fail("damaged: it does not say how the game ended");
+  const uint32_t digestCount = in.U32();
+  if (in.Ok() && digestCount != ReplayDigestCount(r->frameCount))
+    in.Fail("damaged: " + std::to_string(digestCount) + " digests for " +
+            std::to_string(r->frameCount) + " frames");
+  if (in.Have(size_t{4} * (in.Ok() ? digestCount : 0)))
+    for (uint32_t i = 0; i < digestCount; ++i) r->digests.push_back(in.U32());
+}
+
 }  // namespace
 
 const char* GameVersionText() { return "1.00"; }
 
 uint32_t ReplayDigestCount(uint32_t frames) {
   return frames / kReplaySampleFrames + (frames % kReplaySampleFrames != 0 ? 1 : 0);
-}
-
-uint16_t ReplayInputAt(const Replay& replay, uint32_t frame) {
-  uint64_t start = 0;
-  for (const ReplayRun& run : replay.runs) {
-    if (frame < start + run.frames) return run.input;
-    start += run.frames;
-  }
-  return 0;
 }
 
 std::vector<uint8_t> EncodeReplay(const Replay& r) {
@@ -192,72 +263,10 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* er
                                               std::to_string(version) + ", and this game reads " +
                                               std::to_string(kReplayFormatVersion));
   Replay r;
-  const uint16_t flags = in.U16();
-  if (in.Ok() && (flags & ~kKnownFlags) != 0) in.Fail("damaged: unknown flags in its header");
-  r.randomMode = (flags & kReplayFlagRandomMode) != 0;
-  r.upJumps = (flags & kReplayFlagUpJumps) != 0;
-  uint8_t versionText[kVersionBytes] = {};
-  in.Bytes(versionText, sizeof versionText);
-  size_t versionLength = 0;
-  while (versionLength < sizeof versionText && versionText[versionLength] != 0) ++versionLength;
-  r.gameVersion.assign(reinterpret_cast<const char*>(versionText), versionLength);
-  r.startTime = static_cast<int64_t>(in.U64());
-  r.hiScoreAtStart = static_cast<int32_t>(in.U32());
-  r.inputBefore = in.U16();
-  if (in.Ok() && (r.inputBefore & ~kReplayInputMask) != 0)
-    in.Fail("damaged: its first input holds bits that no button has");
-  if (in.U16() != 0) in.Fail("damaged: its header's zero field is not zero");
-  r.tileClockAtStart = static_cast<int32_t>(in.U32());
-
-  in.Part("seeds");
-  const uint32_t seedCount = in.U32();
-  if (in.Ok() && seedCount > kMaxReplaySeeds)
-    in.Fail("too large: " + std::to_string(seedCount) + " seeds, and a replay holds at most " +
-            std::to_string(kMaxReplaySeeds));
-  if (in.Have(size_t{4} * (in.Ok() ? seedCount : 0)))
-    for (uint32_t i = 0; i < seedCount; ++i) r.seeds.push_back(in.U32());
-
-  in.Part("input");
-  const uint32_t runCount = in.U32();
-  if (in.Ok() && runCount > kMaxReplayFrames)
-    in.Fail("too large: " + std::to_string(runCount) + " input runs, more than the " +
-            std::to_string(kMaxReplayFrames) + " frames a replay may hold");
-  // Every run takes at least 3 bytes: no reserving beyond what the file holds.
-  if (in.Ok() && runCount > (size - in.Offset()) / 3) in.Have(size);
-  uint64_t frames = 0;
-  for (uint32_t i = 0; i < runCount && in.Ok(); ++i) {
-    ReplayRun run;
-    run.input = in.U16();
-    run.frames = in.Leb();
-    if (!in.Ok()) break;
-    if ((run.input & ~kReplayInputMask) != 0)
-      in.Fail("damaged: input run " + std::to_string(i) + " holds bits that no button has");
-    else if (run.frames == 0)
-      in.Fail("damaged: input run " + std::to_string(i) + " is empty");
-    frames += run.frames;
-    if (in.Ok() && frames > kMaxReplayFrames)
-      in.Fail("too large: its input runs for more than " + std::to_string(kMaxReplayFrames) +
-              " frames");
-    r.runs.push_back(run);
-  }
-
-  in.Part("trailer");
-  r.finalScore = static_cast<int32_t>(in.U32());
-  r.finalStage = static_cast<int32_t>(in.U32());
-  r.finalLives = static_cast<int32_t>(in.U32());
-  r.frameCount = in.U32();
-  r.end = in.U8();
-  if (in.Ok() && r.frameCount != frames)
-    in.Fail("damaged: its frame count " + std::to_string(r.frameCount) +
-            " is not the length of its input, " + std::to_string(frames));
-  if (in.Ok() && r.end != ReplayEndTitle && r.end != ReplayEndWindowClosed)
-    in.Fail("damaged: it does not say how the game ended");
-  const uint32_t digestCount = in.U32();
-  if (in.Ok() && digestCount != ReplayDigestCount(r.frameCount))
-    in.Fail("damaged: " + std::to_string(digestCount) + " digests for " +
-            std::to_string(r.frameCount) + " frames");
-  if (in.Have(size_t{4} * (in.Ok() ? digestCount : 0)))
-    for (uint32_t i = 0; i < digestCount; ++i) r.digests.push_back(in.U32());
+  ReadHeader(in, &r);
+  ReadSeeds(in, &r);
+  const uint64_t frames = ReadInput(in, size, &r);
+  ReadTrailer(in, frames, &r);
   const size_t body = in.Offset();
   const uint32_t crc = in.U32();
   if (!in.Ok()) return SetError(error, in.Error());

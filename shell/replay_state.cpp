@@ -7,55 +7,43 @@
 #include "actors/actor_state.h"
 #include "map/map_info.h"
 #include "map/solid_rects.h"
+#include "shell/fnv.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
 namespace {
 
-constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-
-void Mix(uint64_t& h, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * kFnvPrime;
-}
-
-template <class T>
-void MixValue(uint64_t& h, T v) {
-  Mix(h, &v, sizeof v);
-}
-
 // What the simulation keeps in a task's common fields. (The graph handle is
 // left out: it depends on the order in which pictures were loaded.)
 uint64_t GroupHash(int g) {
-  uint64_t h = kFnvBasis;
+  Fnv1a64 h;
   for (int i = 0; i < TaskCount[g]; ++i) {
     const Character* t = TaskList[g][i];
     if (t == nullptr) {
-      MixValue(h, int32_t{-1});
+      h.AddValue(int32_t{-1});
       continue;
     }
-    MixValue(h, t->kind);
-    MixValue(h, t->state);
-    MixValue(h, t->x);
-    MixValue(h, t->y);
-    MixValue(h, t->vx);
-    MixValue(h, t->vy);
-    MixValue(h, t->extraVx);
-    MixValue(h, t->extraVy);
-    MixValue(h, t->hp);
-    MixValue(h, t->frameCounter);
-    MixValue(h, t->dead);
-    MixValue(h, t->width);
-    MixValue(h, t->height);
-    MixValue(h, t->hitShape);
-    MixValue(h, t->drawLayer);
-    MixValue(h, t->flip);
-    MixValue(h, t->srcX);
-    MixValue(h, t->srcY);
+    h.AddValue(t->kind);
+    h.AddValue(t->state);
+    h.AddValue(t->x);
+    h.AddValue(t->y);
+    h.AddValue(t->vx);
+    h.AddValue(t->vy);
+    h.AddValue(t->extraVx);
+    h.AddValue(t->extraVy);
+    h.AddValue(t->hp);
+    h.AddValue(t->frameCounter);
+    h.AddValue(t->dead);
+    h.AddValue(t->width);
+    h.AddValue(t->height);
+    h.AddValue(t->hitShape);
+    h.AddValue(t->drawLayer);
+    h.AddValue(t->flip);
+    h.AddValue(t->srcX);
+    h.AddValue(t->srcY);
   }
-  return h;
+  return h.Value();
 }
 
 class Line {
@@ -130,11 +118,11 @@ std::string ReplayStateLine() {
   l.Int("CameraY", CameraY);
   l.Int("MapScrollX", LiveMap().scrollX);
   l.Int("MapScrollY", LiveMap().scrollY);
-  uint64_t chunks = kFnvBasis;
-  for (int32_t segment : LiveMap().segments) MixValue(chunks, segment);
-  MixValue(chunks, LiveMap().widthTiles);
-  MixValue(chunks, LiveMap().heightTiles);
-  l.Hex("MapChunks", chunks);
+  Fnv1a64 chunks;
+  for (int32_t segment : LiveMap().segments) chunks.AddValue(segment);
+  chunks.AddValue(LiveMap().widthTiles);
+  chunks.AddValue(LiveMap().heightTiles);
+  l.Hex("MapChunks", chunks.Value());
   l.Real("PlayerX", PlayerX);
   l.Real("PlayerY", PlayerY);
   l.Real("PlayerVx", PlayerVx);
@@ -161,13 +149,13 @@ std::string ReplayStateLine() {
   l.Int("GoalPointX", GoalPoint[0]);
   l.Int("GoalPointY", GoalPoint[1]);
   l.Int("SolidRectCount", SolidRectCount);
-  uint64_t trainHash = kFnvBasis;
+  Fnv1a64 trainHash;
   for (int k = 0; k < kTrainCarPoints; ++k) {
-    MixValue(trainHash, TrainCarX[k]);
-    MixValue(trainHash, TrainCarY[k]);
-    MixValue(trainHash, TrainCarTrailIndex[k]);
+    trainHash.AddValue(TrainCarX[k]);
+    trainHash.AddValue(TrainCarY[k]);
+    trainHash.AddValue(TrainCarTrailIndex[k]);
   }
-  l.Hex("TrainCars", trainHash);
+  l.Hex("TrainCars", trainHash.Value());
   static const char* const kGroupNames[kTaskGroups] = {"Idle",    "Group1", "Player",  "Items",
                                                        "Enemies", "Group5", "Hazards", "Group7",
                                                        "General", "Late",   "Last"};

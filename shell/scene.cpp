@@ -36,11 +36,9 @@ void ResetForEveryScene() {
 
 // The title and a new game start a game from nothing.
 void ResetForNewGame() {
-  // Nothing of the game before carries over: the train's car tables, the
-  // next bonus item and the train's slow-down stood at what the last game
-  // left until the new stage's population set them, so a game played after
-  // another one started from other values than the first game of a run, and
-  // its replay could not be played back alike.
+  // Nothing of the game before carries over (the train's car tables, the
+  // next bonus item, the train's slow-down): every game of a run starts from
+  // the same values as the first, so that its replay plays back alike.
   ResetActorProgramState();
   Lives = 2;
   Stage = 1;

@@ -127,15 +127,7 @@ TEST(ReplayFormat, ReadsBackWhatItWrote) {
   EXPECT_TRUE(SameReplay(read, largest));
 }
 
-TEST(ReplayFormat, InputAndDigestCountsFollowTheFrames) {
-  const Replay r = Sample();
-  EXPECT_EQ(ReplayInputAt(r, 0), 0x0004);
-  EXPECT_EQ(ReplayInputAt(r, 199), 0x0004);
-  EXPECT_EQ(ReplayInputAt(r, 200), 0x1010);
-  EXPECT_EQ(ReplayInputAt(r, 201), 0) << "after the last frame, no button";
-  const Replay three = WithRuns({{0x0004, 200}, {0x1010, 1}, {0x0001, 5}});
-  EXPECT_EQ(ReplayInputAt(three, 201), 0x0001);
-  EXPECT_EQ(ReplayInputAt(three, 205), 0x0001);
+TEST(ReplayFormat, DigestCountsFollowTheFrames) {
   EXPECT_EQ(ReplayDigestCount(0), 0u);
   EXPECT_EQ(ReplayDigestCount(1), 1u);
   EXPECT_EQ(ReplayDigestCount(60), 1u);
