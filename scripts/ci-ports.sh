@@ -172,8 +172,8 @@ cd "$arm"
 # Left out under qemu-user (all of them run natively, and all but the
 # POSIX-only ones under Wine): the libvorbis check, which decodes a damaged
 # file in a child process with a 10 s alarm, too short under emulation; the
-# special-file and damaged-file checks, as opening a FIFO without a writer
-# waits under qemu-user whatever the flags; the mixer-thread check, whose two
+# special-file, damaged-file and FIFO-as-replay checks, as opening a FIFO
+# without a writer waits under qemu-user whatever the flags; the mixer-thread check, whose two
 # threads spin without end under qemu-user, as SDL's pad subsystem waits
 # there; the read-only folder check, whose child process (another user's)
 # hangs under qemu-user; the kill-during-save tests, which time their kills
@@ -186,7 +186,7 @@ run_tests "arm64 platform" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
 run_tests "arm64 shell" \
-  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:ReplayViewerPause.*:ReplayOption.*" \
+  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:GameFilesInGame.AReadOnly*:ReplayViewerPause.*:ReplayOption.*:VerifyOption.AFifoIsRefusedAtOnce" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1

@@ -45,7 +45,7 @@ std::set<std::string> Tree(const std::string& dir) {
   return out;
 }
 
-enum class Fixture { Golden, WrongScore, NoFile, Fifo, DamagedSave, NoData };
+enum class Fixture { Golden, WrongScore, NoFile, DamagedSave, NoData };
 
 // --verify prints the replayed game's result and its verdict and exits 0 when
 // it verifies, 1 when it does not (with the recording's own result), 2 when
@@ -72,10 +72,6 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
            "\nthe recording: " + ResultLine(claim),
        ""},
       {Fixture::NoFile, 2, "", "quenda-vox: cannot play the replay "},
-#ifndef _WIN32
-      // Refused at once, never waited on (the alarm ends a wait that hangs).
-      {Fixture::Fifo, 2, "", "quenda-vox: cannot play the replay "},
-#endif
       // A save that start-up would set aside as damaged stays where it is.
       {Fixture::DamagedSave, 0,
        ResultLine(golden) + "verified: every digest and the final score match the recording\n",
@@ -95,27 +91,16 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
       ASSERT_TRUE(WriteReplayFile(file, claim, &error)) << error;
     }
     if (c.fixture == Fixture::NoFile) file = game.Dir() + "/none.qvr";
-#ifndef _WIN32
-    if (c.fixture == Fixture::Fifo) {
-      file = game.Dir() + "/fifo.qvr";
-      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-      alarm(20);
-    }
-#endif
+
     const std::set<std::string> before = Tree(game.Dir());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = VerifyReplayOption(file.c_str());
-#ifndef _WIN32
-    alarm(0);
-#endif
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(out, c.out);
-    const std::string said =
-        c.err + (c.fixture == Fixture::NoFile || c.fixture == Fixture::Fifo ? file + ": " : "") +
-        (c.fixture == Fixture::Fifo ? "cannot read it: not a file" : "");
+    const std::string said = c.err + (c.fixture == Fixture::NoFile ? file + ": " : "");
     EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_EQ(Tree(game.Dir()), before);
     // As fast as it goes: nothing shown, nothing waited for.
@@ -123,6 +108,30 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
     EXPECT_EQ(inspect::SleptMicroseconds(), 0);
   }
 }
+
+#ifndef _WIN32
+// A FIFO given as the replay is refused at once, never waited on for a
+// writer, by either option (the alarm ends a wait that hangs, failing it).
+TEST(VerifyOption, AFifoIsRefusedAtOnce) {
+  Game game;
+  const std::string file = game.Dir() + "/fifo.qvr";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  const std::string said =
+      "quenda-vox: cannot play the replay " + file + ": cannot read it: not a file";
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        test_process::ExitChild(VerifyReplayOption(file.c_str()));
+      },
+      ::testing::ExitedWithCode(2), said);
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        test_process::ExitChild(PlayReplayOption(file.c_str()));
+      },
+      ::testing::ExitedWithCode(2), said);
+}
+#endif
 
 // ---- the viewer (run in a child process: a viewer that never ends is
 // ended by the alarm and fails the test) ----
