@@ -193,10 +193,11 @@ class SdlBackend final : public Backend {
   void ApplyWindowConfig(const WindowConfig& cfg) override {
     config_ = cfg;
     if (!window_) return;
+    if (cfg.windowed) NoteBorders();  // full screen has none
     SDL_SetWindowFullscreen(window_, cfg.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (cfg.windowed) {
       SDL_SetWindowSize(window_, cfg.width, cfg.height);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      Centre(cfg.width, cfg.height);
     }
     MakeTexture(texW_, texH_);  // its scaling filter may have changed
   }
@@ -284,7 +285,51 @@ class SdlBackend final : public Backend {
 
   int virtualIndex = -1;
 
+  // The usable area of the window's display less the window's borders.
+  bool Room(int* w, int* h) {
+    SDL_Rect area;
+    if (!UsableArea(&area)) return false;
+    NoteBorders();
+    *w = area.w - borders_.left - borders_.right;
+    *h = area.h - borders_.top - borders_.bottom;
+    return true;
+  }
+
  private:
+  struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+  };
+
+  bool UsableArea(SDL_Rect* area) const {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return display >= 0 && SDL_GetDisplayUsableBounds(display, area) == 0;
+  }
+
+  // A window manager tells a window's borders once it has framed it; a full
+  // screen window has none, so the last ones seen in a window are kept.
+  void NoteBorders() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    Borders b;
+    if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
+        b.top + b.left + b.bottom + b.right > 0)
+      borders_ = b;
+  }
+
+  // Centres the window of w x h, with its borders, in the usable area of its
+  // display; one too big for it keeps its top-left corner (and its title bar)
+  // on the display.
+  void Centre(int w, int h) {
+    SDL_Rect area;
+    if (!UsableArea(&area)) {
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      return;
+    }
+    const Borders& b = borders_;
+    const int x = area.x + b.left + std::max(0, (area.w - b.left - b.right - w) / 2);
+    const int y = area.y + b.top + std::max(0, (area.h - b.top - b.bottom - h) / 2);
+    SDL_SetWindowPosition(window_, x, y);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_KEYDOWN:
@@ -390,6 +435,7 @@ class SdlBackend final : public Backend {
   }
 
   WindowConfig config_;
+  Borders borders_;
   int64_t lockToken_ = -1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -411,6 +457,24 @@ SdlBackend* VirtualHost() { return g_sdl; }
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+bool SdlWindowRoom(int* w, int* h) {
+  if (g_sdl) return g_sdl->Room(w, h);
+  // No window yet: the display a new one opens on (the first), asked through
+  // a video subsystem of its own. A window manager tells the borders only of
+  // a window it has framed.
+  const bool own = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (own && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  SDL_Rect area;
+  const bool known = driver != nullptr && !IsInvisibleVideoDriver(driver) &&
+                     SDL_GetDisplayUsableBounds(0, &area) == 0;
+  if (own) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!known) return false;
+  *w = area.w;
+  *h = area.h;
+  return true;
+}
 
 }  // namespace plat
 
