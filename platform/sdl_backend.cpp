@@ -51,6 +51,11 @@ bool VideoDriverAskedFor(const char* driver) {
   return false;
 }
 
+// Full screen on an X server where nothing acted on the request: the window
+// is put over the whole display (defined at the end of this file, after the
+// X headers).
+void CoverDisplayIfNobodyDid(SDL_Window* window);
+
 int16_t ClampThumb(int v) {
   return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
@@ -139,6 +144,7 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
+    if (!cfg.windowed) CoverDisplayIfNobodyDid(window_);
     WatchDisplayLoss(window_);
     OpenAudio();
     OpenPad();
@@ -198,6 +204,8 @@ class SdlBackend final : public Backend {
     if (cfg.windowed) {
       SDL_SetWindowSize(window_, cfg.width, cfg.height);
       Centre(cfg.width, cfg.height);
+    } else {
+      CoverDisplayIfNobodyDid(window_);
     }
     MakeTexture(texW_, texH_);  // its scaling filter may have changed
   }
@@ -538,3 +546,56 @@ void SetVirtualPadHat(int bits) {
 }
 
 }  // namespace inspect
+
+// Last: SDL_syswm.h brings in the X headers, whose macros (None, Bool,
+// Status) must not reach the code above.
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#endif
+
+namespace plat {
+namespace {
+
+// SDL asks the window manager to take a full-screen window over the display
+// and from then on counts the window as display-sized. With no window manager
+// nobody does: the X server keeps the window at its windowed size, and the
+// picture laid out for the display comes out cut. The window is then moved
+// and sized over the display as a window manager would have done. libX11 is
+// the one SDL has loaded.
+void CoverDisplayIfNobodyDid(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr)
+    return;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  using MoveResize = int (*)(Display*, Window, int, int, unsigned, unsigned);
+  using Sync = int (*)(Display*, Bool);
+  const auto getAttributes = reinterpret_cast<GetAttributes>(dlsym(x11, "XGetWindowAttributes"));
+  const auto moveResize = reinterpret_cast<MoveResize>(dlsym(x11, "XMoveResizeWindow"));
+  const auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XWindowAttributes now;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_Rect bounds;
+  if (getAttributes != nullptr && moveResize != nullptr && sync != nullptr &&
+      getAttributes(display, xwindow, &now) != 0 && (now.width != w || now.height != h) &&
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) == 0) {
+    moveResize(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+               static_cast<unsigned>(bounds.h));
+    sync(display, False);
+  }
+  dlclose(x11);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
+}  // namespace plat
