@@ -468,17 +468,16 @@ std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(
 
 bool SdlWindowRoom(int* w, int* h) {
   if (g_sdl) return g_sdl->Room(w, h);
-  // No window yet: the display a new one opens on (the first), asked through
-  // a video subsystem of its own. A window manager tells the borders only of
-  // a window it has framed.
-  const bool own = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-  if (own && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // No window yet: the display a new one opens on (the first). The video
+  // subsystem started to ask it stays for PlatformInit, which would only
+  // connect to the display once more (SDL_Quit ends it). A window manager
+  // tells the borders only of a window it has framed.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_Rect area;
-  const bool known = driver != nullptr && !IsInvisibleVideoDriver(driver) &&
-                     SDL_GetDisplayUsableBounds(0, &area) == 0;
-  if (own) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (!known) return false;
+  if (driver == nullptr || IsInvisibleVideoDriver(driver) ||
+      SDL_GetDisplayUsableBounds(0, &area) != 0)
+    return false;
   *w = area.w;
   *h = area.h;
   return true;

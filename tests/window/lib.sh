@@ -49,9 +49,11 @@ start_openbox() {
 }
 
 # window_position <window>: "x y" of the window's top-left corner on the
-# screen (inside its frame, if it has one).
+# screen, inside its frame if it has one. (xdotool adds the frame's offset
+# once more.)
 window_position() {
-  xdotool getwindowgeometry "$1" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}'
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                           END {print x, y}'
 }
 
 # window_size <window>: "WxH".
