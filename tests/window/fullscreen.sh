@@ -82,7 +82,8 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
   start_game --fullscreen
   wait_for 20 full_screen || fail "window is $(window_size "$id") at $(window_position "$id")"
   wait_for 30 title_whole || fail "the title is not drawn whole in full screen"
-  wait_for 30 title_cursor_on 0 || fail "the title menu did not take input"
+  wait_for 30 title_cursor_on 0 || fail "no title menu"
+  sleep 1                        # it takes input once it has faded in
   press z                        # START GAME
   wait_for 30 stage_shown || fail "no stage after START GAME"
   bars_around_the_picture
@@ -94,7 +95,8 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
   scale=2
   start_game
   wait_for 20 has_size 1024x576 || fail "window is $(window_size "$id"), expected 1024x576"
-  wait_for 30 title_cursor_on 0 || fail "the title menu did not take input"
+  wait_for 30 title_cursor_on 0 || fail "no title menu"
+  sleep 1                        # it takes input once it has faded in
   for row in 1 2; do             # RECORDS, OPTIONS
     press Down
     wait_for 10 title_cursor_on "$row" || fail "the title cursor did not reach row $row"

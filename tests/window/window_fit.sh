@@ -51,8 +51,13 @@ start_game() {
 }
 saved_scale() { od -An -t d4 -j 8 -N 4 Data_b/savedata.sav | xargs; }
 said() { [ "$(cat err.txt)" = "$1" ] || fail "the game said: $(cat err.txt)"; }
+# The title's menu takes input once it has faded in (its cursor shows before).
+title_ready() {
+  wait_for 30 title_cursor_on 0 || fail "no title menu"
+  sleep 1
+}
 open_options() {
-  wait_for 30 title_cursor_on 0 || fail "the title menu did not take input"
+  title_ready
   press Down
   wait_for 10 title_cursor_on 1 || fail "the cursor did not move to RECORDS"
   press Down
@@ -85,6 +90,7 @@ xvfb-run -a -s "-noreset -screen 0 1280x720x24" bash -c '
   has_size 1024x576 || fail "window is $(window_size "$id"), expected 1024x576"
   on_screen 1280 720
   said "$LINE3"
+  title_ready
   quit_from_title "$pid"
   [ "$(saved_scale)" = 2 ] || fail "saved scale $(saved_scale), expected 2 (the default)"
 
