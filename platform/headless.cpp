@@ -27,6 +27,7 @@ struct HeadlessState {
   int64_t presents = 0;
   std::string caption;
   WindowConfig config;
+  int roomW = 0, roomH = 0;  // the usable display area; 0 x 0: no display
   std::vector<float> capture;
   std::vector<float> scratch;
 };
@@ -120,6 +121,14 @@ int64_t HeadlessClockRead() {
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
+bool HeadlessWindowRoom(int* w, int* h) {
+  const HeadlessState& s = State();
+  if (s.roomW <= 0 || s.roomH <= 0) return false;
+  *w = s.roomW;
+  *h = s.roomH;
+  return true;
+}
+
 }  // namespace plat
 
 namespace inspect {
@@ -162,6 +171,10 @@ void WindowSize(int* w, int* h, bool* windowed) {
   if (windowed) *windowed = c.windowed;
 }
 bool ScalesNearest() { return plat::ScalesNearest(State().config); }
+void SetDisplayRoom(int w, int h) {
+  State().roomW = w;
+  State().roomH = h;
+}
 std::vector<float> TakeCapturedAudio() {
   std::vector<float> out;
   out.swap(State().capture);

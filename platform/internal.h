@@ -144,6 +144,13 @@ class Backend {
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
+// The room a window's inside has on its display: the display's usable area
+// less the window's borders where they are known (WindowScaleThatFits). False
+// when there is no display to ask. The SDL backend's asks about the window's
+// display once the window exists, before that about the first display; the
+// headless backend's answers for the area a test has set (none by default).
+bool SdlWindowRoom(int* w, int* h);
+bool HeadlessWindowRoom(int* w, int* h);
 Backend* ActiveBackend();  // null before PlatformInit (after it: the backend in use)
 const WindowConfig& CurrentWindowConfig();
 

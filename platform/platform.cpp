@@ -124,6 +124,17 @@ void ChangeWindowMode(bool windowed) {
   if (plat::g_backend) plat::g_backend->ApplyWindowConfig(plat::g_config);
 }
 
+int WindowScaleThatFits(int width, int height, int wanted) {
+  using namespace plat;
+  int roomW = 0, roomH = 0;
+  const bool known =
+      g_headless ? HeadlessWindowRoom(&roomW, &roomH) : SdlWindowRoom(&roomW, &roomH);
+  if (!known) return wanted;
+  int scale = wanted;
+  while (scale > 1 && (width * scale > roomW || height * scale > roomH)) --scale;
+  return scale;
+}
+
 int SetWorkingFolder(const char* utf8Path) { return os::ChangeFolder(utf8Path); }
 
 void PresentFrame() {

@@ -51,6 +51,13 @@ int SetScreenMode(int width, int height, int colourBits, int refreshRate);
 void SetFullScreenScaling(int nearest, int reserved);
 // true: a window of the back buffer's size; false: full screen desktop.
 void ChangeWindowMode(bool windowed);
+// The largest whole factor, from 1 to `wanted`, by which a window showing
+// width x height pixels can be scaled and still fit the usable area of the
+// display (the desktop less its panels) with the window's borders, where the
+// window system tells them: `wanted` when it fits or when there is no display
+// to ask, 1 when nothing does. Before PlatformInit it asks about the display a
+// new window opens on, after it about the window's own.
+int WindowScaleThatFits(int width, int height, int wanted);
 
 // Call before PlatformInit: no window, no audio device and no lock file; a
 // clock that moves on only as the program reads it or waits, and no keyboard

@@ -54,6 +54,10 @@ std::string WindowCaption();
 void WindowSize(int* w, int* h, bool* windowed);
 // Whether the window's picture would be scaled without smoothing.
 bool ScalesNearest();
+// The room a window's inside has on the headless backend's display, borders
+// and panels taken off (WindowScaleThatFits); 0 x 0, the default, is no
+// display to ask. Kept until changed, across runs.
+void SetDisplayRoom(int w, int h);
 
 // ---- renderer (render.cpp) ----
 const plat::Surface* GraphPixels(int32_t handle);  // null if invalid

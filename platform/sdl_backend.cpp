@@ -51,6 +51,11 @@ bool VideoDriverAskedFor(const char* driver) {
   return false;
 }
 
+// Full screen on an X server where nothing acted on the request: the window
+// is put over the whole display (defined at the end of this file, after the
+// X headers).
+void CoverDisplayIfNobodyDid(SDL_Window* window);
+
 int16_t ClampThumb(int v) {
   return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
@@ -150,6 +155,7 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
+    if (!cfg.windowed) CoverDisplayIfNobodyDid(window_);
     OpenAudio();
     OpenPad();
     g_sdl = this;
@@ -203,10 +209,13 @@ class SdlBackend final : public Backend {
   void ApplyWindowConfig(const WindowConfig& cfg) override {
     config_ = cfg;
     if (!window_) return;
+    if (cfg.windowed) NoteBorders();  // full screen has none
     SDL_SetWindowFullscreen(window_, cfg.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (cfg.windowed) {
       SDL_SetWindowSize(window_, cfg.width, cfg.height);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      Centre(cfg.width, cfg.height);
+    } else {
+      CoverDisplayIfNobodyDid(window_);
     }
     MakeTexture(texW_, texH_);  // its scaling filter may have changed
   }
@@ -294,7 +303,51 @@ class SdlBackend final : public Backend {
 
   int virtualIndex = -1;
 
+  // The usable area of the window's display less the window's borders.
+  bool Room(int* w, int* h) {
+    SDL_Rect area;
+    if (!UsableArea(&area)) return false;
+    NoteBorders();
+    *w = area.w - borders_.left - borders_.right;
+    *h = area.h - borders_.top - borders_.bottom;
+    return true;
+  }
+
  private:
+  struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+  };
+
+  bool UsableArea(SDL_Rect* area) const {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return display >= 0 && SDL_GetDisplayUsableBounds(display, area) == 0;
+  }
+
+  // A window manager tells a window's borders once it has framed it; a full
+  // screen window has none, so the last ones seen in a window are kept.
+  void NoteBorders() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    Borders b;
+    if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
+        b.top + b.left + b.bottom + b.right > 0)
+      borders_ = b;
+  }
+
+  // Centres the window of w x h, with its borders, in the usable area of its
+  // display; one too big for it keeps its top-left corner (and its title bar)
+  // on the display.
+  void Centre(int w, int h) {
+    SDL_Rect area;
+    if (!UsableArea(&area)) {
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      return;
+    }
+    const Borders& b = borders_;
+    const int x = area.x + b.left + std::max(0, (area.w - b.left - b.right - w) / 2);
+    const int y = area.y + b.top + std::max(0, (area.h - b.top - b.bottom - h) / 2);
+    SDL_SetWindowPosition(window_, x, y);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_KEYDOWN:
@@ -415,6 +468,7 @@ class SdlBackend final : public Backend {
   }
 
   WindowConfig config_;
+  Borders borders_;
   int64_t lockToken_ = -1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -436,6 +490,23 @@ SdlBackend* VirtualHost() { return g_sdl; }
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+bool SdlWindowRoom(int* w, int* h) {
+  if (g_sdl) return g_sdl->Room(w, h);
+  // No window yet: the display a new one opens on (the first). The video
+  // subsystem started to ask it stays for PlatformInit, which would only
+  // connect to the display once more (SDL_Quit ends it). A window manager
+  // tells the borders only of a window it has framed.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  SDL_Rect area;
+  if (driver == nullptr || IsInvisibleVideoDriver(driver) ||
+      SDL_GetDisplayUsableBounds(0, &area) != 0)
+    return false;
+  *w = area.w;
+  *h = area.h;
+  return true;
+}
 
 }  // namespace plat
 
@@ -499,3 +570,56 @@ void SetVirtualPadHat(int bits) {
 }
 
 }  // namespace inspect
+
+// Last: SDL_syswm.h brings in the X headers, whose macros (None, Bool,
+// Status) must not reach the code above.
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#endif
+
+namespace plat {
+namespace {
+
+// SDL asks the window manager to take a full-screen window over the display
+// and from then on counts the window as display-sized. With no window manager
+// nobody does: the X server keeps the window at its windowed size, and the
+// picture laid out for the display comes out cut. The window is then moved
+// and sized over the display as a window manager would have done. libX11 is
+// the one SDL has loaded.
+void CoverDisplayIfNobodyDid(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr)
+    return;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  using MoveResize = int (*)(Display*, Window, int, int, unsigned, unsigned);
+  using Sync = int (*)(Display*, Bool);
+  const auto getAttributes = reinterpret_cast<GetAttributes>(dlsym(x11, "XGetWindowAttributes"));
+  const auto moveResize = reinterpret_cast<MoveResize>(dlsym(x11, "XMoveResizeWindow"));
+  const auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XWindowAttributes now;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_Rect bounds;
+  if (getAttributes != nullptr && moveResize != nullptr && sync != nullptr &&
+      getAttributes(display, xwindow, &now) != 0 && (now.width != w || now.height != h) &&
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) == 0) {
+    moveResize(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+               static_cast<unsigned>(bounds.h));
+    sync(display, False);
+  }
+  dlclose(x11);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
+}  // namespace plat

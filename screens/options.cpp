@@ -80,16 +80,18 @@ int BgmVolumePercent() {
 int32_t ScreenChoiceInForce() {
   if (FullScreen) return ScreenFull;
   // The menu indexes its names by the choice, so only the four modes may come
-  // out whatever WindowScale holds; the save file's reader makes an unknown
-  // scale 2 as well.
-  return WindowScale >= ScreenWindowed1 && WindowScale <= ScreenWindowed3 ? WindowScale
-                                                                          : ScreenWindowed2;
+  // out whatever the scale holds; the save file's reader makes an unknown
+  // scale 2 as well. A window made smaller to fit the display counts as the
+  // scale asked for.
+  const int scale = AskedWindowScale();
+  return scale >= ScreenWindowed1 && scale <= ScreenWindowed3 ? scale : ScreenWindowed2;
 }
 
 void ApplyScreenChoice(int32_t choice) {
   ForgetScreenModeOverride();  // the player's choice is saved, not the command line's
   FullScreen = choice == ScreenFull;
   WindowScale = FullScreen ? ScreenWindowed2 : choice;
+  FitWindowScale();  // a window too big for the display opens smaller
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
   SetTransparentColour(0, 255, 0);
   if (FullScreen) {
@@ -282,7 +284,7 @@ void OptionSettingTask::Draw() {
 
   // A choice that differs from the mode in force waits for a confirm: its name
   // is orange, with the hint on the row under the cursor.
-  const int32_t inForce = FullScreen ? static_cast<int32_t>(ScreenFull) : WindowScale;
+  const int32_t inForce = FullScreen ? static_cast<int32_t>(ScreenFull) : AskedWindowScale();
   if (screenChoice != inForce) {
     if (cursor == OptionScreenMode)
       DrawTitlePart(kHintX, kHintY, kHintSrcX, kHintSrcY, kHintW, kHintH);

@@ -69,11 +69,13 @@ class OptionSettingTask : public Character {
 };
 
 // The screen mode in force as a ScreenChoice: ScreenFull in full screen, else
-// the window scale (a scale outside 1..3 counts as 2, the default).
+// the window scale asked for (a scale outside 1..3 counts as 2, the default),
+// also when a smaller window fits the display.
 int32_t ScreenChoiceInForce();
 
 // Applies a ScreenChoice (0..3) to the window, as start-up sets it up: full
-// screen (at window scale 2) or a window of 1 to 3 times the logical size. The
+// screen (at window scale 2) or a window of 1 to 3 times the logical size (the
+// largest that fits the display when that one does not: FitWindowScale). The
 // platform drops every picture with the old mode, so the off-screen target,
 // the sprite sheets and the font sheets are made again.
 void ApplyScreenChoice(int32_t choice);

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
           libogg-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
-          python3 ${DEPS_EXTRA:-})
+          x11-utils openbox python3 ${DEPS_EXTRA:-})
 # Installed for this machine's own architecture (another one may be there
 # as well, which makes "dpkg -s NAME" fail as ambiguous).
 arch=$(dpkg --print-architecture)

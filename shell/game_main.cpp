@@ -164,6 +164,7 @@ int GameStartup(const LaunchOptions& launch) {
   }
   ReadSaveData();
   OverrideScreenMode(launch.screenMode);
+  FitWindowScale();
   SetLogFileEnabled(false);
   SetWindowCaption(kCaption);
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);

@@ -436,6 +436,42 @@ TEST_F(OptionMenu, AScreenChoiceWaitsForConfirmAndIsDiscardedOnClose) {
   EXPECT_EQ(w, 1024);
 }
 
+TEST_F(OptionMenu, AScaleTooBigForTheDisplayOpensTheLargestThatFitsAndStaysTheChoice) {
+  inspect::SetDisplayRoom(1280, 720);
+  MoveTo(OptionScreenMode);
+  Press({harness::KeyRight});  // 3X, pending
+  testing::internal::CaptureStderr();
+  Press({harness::KeyZ});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: a 3x window (1536 x 864) does not fit on the screen; opening it at 2x "
+            "(1024 x 576)\n");
+  int w = 0, h = 0;
+  bool windowed = false;
+  inspect::WindowSize(&w, &h, &windowed);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 576);
+  EXPECT_TRUE(windowed);
+  EXPECT_EQ(WindowScale, 2);
+  EXPECT_EQ(game.WindowPixelsUnlikeTheScreen(), 0);  // the picture whole, 2x
+  // Applied: white, without the hint; saved, and shown again, as chosen.
+  EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kWhiteRgb));
+  EXPECT_TRUE(RegionBlack(game, 284, 132, 88, 8));
+  ASSERT_NO_FATAL_FAILURE(Close());
+  EXPECT_EQ(Int32At(game.ReadSaveFile(), SaveData::windowScale), 3);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Menu()->screenChoice, ScreenWindowed3);
+  MoveTo(OptionScreenMode);
+  EXPECT_TRUE(ShowsScreenName(game, "3X WINDOWED", kWhiteRgb));
+  // A scale that fits is the one saved from then on, and says nothing.
+  Press({harness::KeyLeft});
+  testing::internal::CaptureStderr();
+  Press({harness::KeyZ});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(WindowScale, 2);
+  ASSERT_NO_FATAL_FAILURE(Close());
+  EXPECT_EQ(Int32At(game.ReadSaveFile(), SaveData::windowScale), 2);
+}
+
 TEST_F(OptionMenu, ConfirmAppliesTheScreenModeToTheWindowAndMakesThePicturesAgain) {
   struct Case {
     int choice;

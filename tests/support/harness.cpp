@@ -96,6 +96,7 @@ Game::Game(const Options& options) {
   inspect::ReleaseAllKeys();
   inspect::SetXInputPad(nullptr);
   inspect::SetDirectInputPad(nullptr);
+  inspect::SetDisplayRoom(0, 0);   // no display to fit a window on
   inspect::RecordSoundLog(false);  // starts the record empty
   inspect::RecordSoundLog(true);
   if (chdir(dir_.c_str()) != 0) std::abort();

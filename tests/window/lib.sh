@@ -39,6 +39,28 @@ wait_window() {
   return 1
 }
 
+# start_openbox: starts the openbox window manager on $DISPLAY and waits
+# until it manages the screen; its pid is in $OPENBOX.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh)"
+  openbox --sm-disable >/dev/null 2>&1 & OPENBOX=$!
+  wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "openbox did not start"
+}
+
+# window_position <window>: "x y" of the window's top-left corner on the
+# screen, inside its frame if it has one. (xdotool adds the frame's offset
+# once more.)
+window_position() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                           END {print x, y}'
+}
+
+# window_size <window>: "WxH".
+window_size() {
+  xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1

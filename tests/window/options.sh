@@ -2,9 +2,9 @@
 # The option settings in a real window, driven by key presses. First run: the
 # screen mode goes 2 -> 1 -> 3 -> full screen -> 2, each confirmed on its row,
 # and after every change the window has the new size while the game goes on
-# drawing the menu into it (full screen covers the display only where a
-# window manager acts on the request; on the bare X server of xvfb-run the
-# window keeps its 1024 x 576); then the window scale 3 and an effect volume of 90
+# drawing the menu into it (full screen covers the display also on the bare X
+# server of xvfb-run, where no window manager acts on the request); then the
+# window scale 3 and an effect volume of 90
 # are chosen, the menu is left and the game quit. Second run: the window
 # opens at 1536 x 864, and the settings read from the save file are the ones
 # the game writes back when it closes. The script watches window sizes and
@@ -83,14 +83,7 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   wait_for 10 option_cursor_on 2 || fail "the cursor did not reach SCREEN MODE"
   apply_screen Left 1 1 512x288
   apply_screen Right 2 3 1536x864
-  # Full screen needs a window manager to take the window over the display;
-  # on a bare X server the request changes nothing and the 1024 x 576 back
-  # buffer goes on showing 1:1 in the window.
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-    apply_screen Right 1 full 1920x1200
-  else
-    apply_screen Right 1 2 1024x576
-  fi
+  apply_screen Right 1 full 1920x1200
   apply_screen Right 2 2 1024x576
   apply_screen Right 1 3 1536x864
   press Up

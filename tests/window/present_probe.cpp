@@ -6,12 +6,23 @@
 //     off-screen picture scaled by a whole factor, as every windowed frame is);
 //   - the whole back buffer, shown 1:1 (any other frame).
 // Every pixel of the window must be picture pixel (x / scale, y / scale).
+//
+// With "full": full screen as the game sets it up (the picture stretched over
+// a back buffer of twice its size, scaled sharp), started in it, then in a 2x
+// window, then switched to it. The window must cover the display, and show
+// the picture over the rectangle given (x, y, w, h) with nearest-neighbour
+// sampling and black everywhere else.
+//
 // Exits 0 when all of them are, 1 with the first differing pixel otherwise.
 //
 //   quenda-present-probe
+//   quenda-present-probe full X Y W H
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,9 +113,117 @@ std::string ShowAndCompare(Display* display, int scale, int32_t picture, bool as
   return diff;
 }
 
+struct Rect {
+  int x, y, w, h;
+};
+
+// Picture pixels a display pixel may show, along one axis: the one whose
+// span holds the pixel's centre, or its neighbour when the centre lies on
+// their border (where the renderer's rounding decides).
+void Candidates(int at, int start, int size, int pictureSize, int out[2]) {
+  const double v = (at - start + 0.5) * pictureSize / size;
+  out[0] = std::clamp(static_cast<int>(std::floor(v - 1e-3)), 0, pictureSize - 1);
+  out[1] = std::clamp(static_cast<int>(std::floor(v + 1e-3)), 0, pictureSize - 1);
+}
+
+// The first way in which the window is not the full-screen frame: not the
+// display's size at its origin, a pixel outside `shown` that is not black, or
+// one inside it that is not a picture pixel it may show. "" when none.
+std::string FullScreenDifference(Display* display, Window window, const Rect& shown) {
+  XWindowAttributes attributes;
+  Window child;
+  int x0 = 0, y0 = 0;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x0, &y0, &child))
+    return "the window cannot be read";
+  const int dw = DisplayWidth(display, DefaultScreen(display));
+  const int dh = DisplayHeight(display, DefaultScreen(display));
+  if (attributes.width != dw || attributes.height != dh || x0 != 0 || y0 != 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "the window is %dx%d at (%d, %d), not the %dx%d display",
+                  attributes.width, attributes.height, x0, y0, dw, dh);
+    return text;
+  }
+  XImage* image = XGetImage(display, window, 0, 0, dw, dh, AllPlanes, ZPixmap);
+  if (!image) return "the window cannot be read";
+  std::string diff;
+  for (int y = 0; y < dh && diff.empty(); ++y) {
+    for (int x = 0; x < dw; ++x) {
+      const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFFUL;
+      const bool inside =
+          x >= shown.x && x < shown.x + shown.w && y >= shown.y && y < shown.y + shown.h;
+      bool ok = got == 0;
+      unsigned long want = 0;
+      if (inside) {
+        int px[2], py[2];
+        Candidates(x, shown.x, shown.w, kW, px);
+        Candidates(y, shown.y, shown.h, kH, py);
+        want = PatternPixel(px[1], py[1]) & 0xFFFFFFUL;
+        ok = false;
+        for (int i = 0; i < 2; ++i)
+          for (int j = 0; j < 2; ++j) ok |= got == (PatternPixel(px[i], py[j]) & 0xFFFFFFUL);
+      }
+      if (!ok) {
+        char text[96];
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is %06lx, expected %06lx", x, y, got,
+                      want);
+        diff = text;
+        break;
+      }
+    }
+  }
+  XDestroyImage(image);
+  return diff;
+}
+
+// Presents the full-screen frame (the picture stretched over the 2x back
+// buffer) until the window shows it. Returns "" or the last difference seen.
+std::string ShowFullScreen(Display* display, int32_t picture, const Rect& shown) {
+  std::string diff = "no window";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    PumpMessages();
+    SetDrawTarget(BackBuffer);
+    SetBlend(BlendNone, 0);
+    ClearDrawTarget();
+    DrawStretched(0, 0, kW * 2, kH * 2, picture, false);
+    PresentFrame();
+    XSync(display, False);
+    usleep(50000);
+    const Window window = FindWindow(display, DefaultRootWindow(display));
+    if (window) diff = FullScreenDifference(display, window, shown);
+    if (diff.empty()) return diff;
+  }
+  return diff;
+}
+
+// Full screen from the start, a 2x window, and full screen again.
+int FullScreenRuns(Display* display, const std::vector<uint32_t>& pattern, const Rect& shown) {
+  SetWindowCaption(kCaption);
+  SetScreenMode(kW * 2, kH * 2, 32, 60);
+  SetFullScreenScaling(1, 0);
+  ChangeWindowMode(false);
+  if (PlatformInit() != 0) {
+    std::fprintf(stderr, "present-probe: the platform did not start\n");
+    return 1;
+  }
+  const int32_t picture = inspect::MakeGraphFromPixels(kW, kH, pattern, true);
+  int failures = 0;
+  auto report = [&failures](const char* what, const std::string& diff) {
+    std::printf("%s: %s\n", what, diff.empty() ? "every pixel as scaled" : diff.c_str());
+    if (!diff.empty()) ++failures;
+  };
+  report("started full screen", ShowFullScreen(display, picture, shown));
+  ChangeWindowMode(true);
+  report("then a 2x window", ShowAndCompare(display, 2, picture, true));
+  ChangeWindowMode(false);
+  report("then full screen", ShowFullScreen(display, picture, shown));
+  PlatformEnd();
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "present-probe: no display\n");
@@ -113,6 +232,13 @@ int main() {
   std::vector<uint32_t> pattern;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) pattern.push_back(PatternPixel(x, y));
+  }
+  if (argc == 6 && std::strcmp(argv[1], "full") == 0) {
+    const Rect shown{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                     std::atoi(argv[5])};
+    const int result = FullScreenRuns(display, pattern, shown);
+    XCloseDisplay(display);
+    return result;
   }
   SetWindowCaption(kCaption);
   SetScreenMode(kW, kH, 32, 60);
