@@ -83,13 +83,13 @@ class HeadlessBackend final : public Backend {
       State().slept += us;
     }
   }
-  void SleepUntilMicroseconds(int64_t deadline) override {
-    if (State().realClock) {
-      RealSleepUntilMicroseconds(deadline);
-    } else if (deadline > State().clock) {
+  int64_t SleepUntilMicroseconds(int64_t deadline) override {
+    if (State().realClock) return RealSleepUntilMicroseconds(deadline);
+    if (deadline > State().clock) {
       State().slept += deadline - State().clock;
       State().clock = deadline;
     }
+    return 0;
   }
   void ReadKeyboard(uint8_t keys[256]) override { std::memcpy(keys, State().keys, 256); }
   int ReadPadXInput(XInputState* out) override {

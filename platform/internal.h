@@ -136,7 +136,8 @@ class Backend {
   virtual void SetCaption(const std::string& caption) = 0;
   virtual int64_t NowMicroseconds() = 0;
   virtual void SleepMicroseconds(int64_t us) = 0;
-  virtual void SleepUntilMicroseconds(int64_t deadline) = 0;
+  // Returns how late it woke (see ::SleepUntilMicroseconds).
+  virtual int64_t SleepUntilMicroseconds(int64_t deadline) = 0;
   virtual void ReadKeyboard(uint8_t keys[256]) = 0;
   virtual int ReadPadXInput(XInputState* s) = 0;
   virtual int ReadPadDirectInput(DirectInputState* s) = 0;
@@ -168,7 +169,9 @@ int64_t HeadlessClockRead();
 // Sleeps the calling thread for about us microseconds on the real clock
 // (system.cpp); or until SteadyMicroseconds reads at least `deadline`.
 void RealSleepMicroseconds(int64_t us);
-void RealSleepUntilMicroseconds(int64_t deadline);
+// The latter returns how many microseconds after the deadline it woke (0 when
+// the deadline had passed already).
+int64_t RealSleepUntilMicroseconds(int64_t deadline);
 
 // Fills the states with "no pad".
 void ZeroXInput(XInputState* s);

@@ -170,13 +170,13 @@ void SleepMicroseconds(int64_t us) {
     plat::RealSleepMicroseconds(us);
 }
 
-void SleepUntilMicroseconds(int64_t deadline) {
-  if (plat::g_backend)
-    plat::g_backend->SleepUntilMicroseconds(deadline);
-  else if (plat::g_headless)
+int64_t SleepUntilMicroseconds(int64_t deadline) {
+  if (plat::g_backend) return plat::g_backend->SleepUntilMicroseconds(deadline);
+  if (plat::g_headless) {
     inspect::AdvanceClock(deadline - inspect::PeekClock());
-  else
-    plat::RealSleepUntilMicroseconds(deadline);
+    return 0;
+  }
+  return plat::RealSleepUntilMicroseconds(deadline);
 }
 
 int ReadKeyboard(uint8_t keys[256]) {

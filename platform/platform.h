@@ -326,8 +326,10 @@ int64_t NowMicroseconds();
 void SleepMicroseconds(int64_t us);
 // Gives the processor away until NowMicroseconds reads about `deadline`
 // (wake-ups come late, never early); returns at once when it has passed.
-// The virtual clock of the headless backend moves on to the deadline.
-void SleepUntilMicroseconds(int64_t deadline);
+// Returns how many microseconds after the deadline the thread woke: 0 when it
+// did not sleep, and always with the headless backend's virtual clock, which
+// moves on to the deadline.
+int64_t SleepUntilMicroseconds(int64_t deadline);
 // MT19937 seeded as its 1998 reference: mt[0] = seed,
 // mt[i] = 69069 * mt[i-1] mod 2^32.
 void SeedRandom(uint32_t seed);

@@ -226,7 +226,9 @@ class SdlBackend final : public Backend {
 
   int64_t NowMicroseconds() override { return SteadyMicroseconds(); }
   void SleepMicroseconds(int64_t us) override { RealSleepMicroseconds(us); }
-  void SleepUntilMicroseconds(int64_t deadline) override { RealSleepUntilMicroseconds(deadline); }
+  int64_t SleepUntilMicroseconds(int64_t deadline) override {
+    return RealSleepUntilMicroseconds(deadline);
+  }
 
   // The keys held now, and those pressed since the last pump: a tap that
   // went down and up again between two frames (a slow frame, a quick finger)

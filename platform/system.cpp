@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +55,12 @@ void RealSleepMicroseconds(int64_t us) {
   }
 }
 
-void RealSleepUntilMicroseconds(int64_t deadline) {
+int64_t RealSleepUntilMicroseconds(int64_t deadline) {
   // An absolute deadline on the clock that SteadyMicroseconds reads: the
   // sleep ends at the deadline however late the thread got to it, and an
   // interruption simply sleeps again towards the same instant.
   const int64_t since = deadline - kClockOffset;
-  if (since < 0) return;
+  if (since < 0 || SteadyMicroseconds() >= deadline) return 0;
   // The kernel may let a sleeping thread's timer fire up to its slack late
   // (50 us by default) to bundle wake-ups; the frame's sleep ends only 0.1 ms
   // before its deadline, so this thread asks for none.
@@ -71,6 +72,7 @@ void RealSleepUntilMicroseconds(int64_t deadline) {
              static_cast<long>(ns % 1000000000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
+  return std::max<int64_t>(SteadyMicroseconds() - deadline, 0);
 }
 
 }  // namespace plat

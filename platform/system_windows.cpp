@@ -211,9 +211,9 @@ void RealSleepMicroseconds(int64_t us) {
 
 // The timer waits a relative time; whatever it leaves before the deadline
 // (a coarse timer may fire a little early) is given up in slices of nothing.
-void RealSleepUntilMicroseconds(int64_t deadline) {
+int64_t RealSleepUntilMicroseconds(int64_t deadline) {
   const int64_t us = deadline - SteadyMicroseconds();
-  if (us <= 0) return;
+  if (us <= 0) return 0;
   const HANDLE timer = SleepTimer();
   LARGE_INTEGER due;
   due.QuadPart = -us * 10;  // relative, in 100 ns
@@ -222,7 +222,9 @@ void RealSleepUntilMicroseconds(int64_t deadline) {
   } else {
     Sleep(static_cast<DWORD>((us + 999) / 1000));
   }
-  while (SteadyMicroseconds() < deadline) Sleep(0);
+  int64_t now;
+  while ((now = SteadyMicroseconds()) < deadline) Sleep(0);
+  return now - deadline;
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "shell/game_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,9 +30,19 @@ namespace {
 
 constexpr char kCaption[] = "QUENDA-VOX";
 // The last part of a frame's wait is spun rather than slept: a thread that
-// sleeps to an absolute deadline wakes up a few tens of microseconds after
-// it on a quiet machine, so the sleep ends this much early.
-constexpr int64_t kSpinMicroseconds = 100;
+// sleeps to an absolute deadline wakes up some time after it, a few tens of
+// microseconds on a quiet machine, now and then a millisecond or more when
+// the system is busy elsewhere (a virtual machine's host, most of all). The
+// sleep ends early by a margin that follows those wake-ups: a wake-up later
+// than half the margin sets it to one and a half times that lateness (plus
+// the least margin) for the next frames, and the margin falls back by 1/16 of
+// its excess a frame. Late wake-ups come in bursts, so the frames after the
+// first late one start on time, and a quiet machine spins only the least
+// margin. (Measured with bench/desktop_bench.sh against a bare SDL window:
+// that is what keeps the frames' starts within 200 us of their deadline at
+// the 99th percentile for a few hundredths of a core.)
+constexpr int64_t kLeastSpinMicroseconds = 100;
+constexpr int64_t kMostSpinMicroseconds = 3000;
 
 // Opens the pause menu or ends the pause.
 void HandlePause() {
@@ -76,9 +87,15 @@ void PresentOffscreen() {
 // wait would keep a core busy all the time the game runs: the wait sleeps
 // until shortly before the deadline and spins only the rest, so each frame
 // still starts on the microsecond.
+int64_t g_spinMicroseconds = kLeastSpinMicroseconds;
+
 void PaceFrame() {
   const int64_t deadline = FrameTimeStamp + kFrameMicroseconds;
-  SleepUntilMicroseconds(deadline - kSpinMicroseconds);
+  const int64_t late = SleepUntilMicroseconds(deadline - g_spinMicroseconds);
+  if (2 * late > g_spinMicroseconds)
+    g_spinMicroseconds = std::min(late + late / 2 + kLeastSpinMicroseconds, kMostSpinMicroseconds);
+  else
+    g_spinMicroseconds -= (g_spinMicroseconds - kLeastSpinMicroseconds) / 16;
   while (NowMicroseconds() < deadline) {
   }
   FrameTimeStamp = NowMicroseconds();
@@ -246,4 +263,5 @@ void ResetProgramState() {
   ResetSpeedometerState();
   ResetReplayState();
   SetFramePresentation(true, true);
+  g_spinMicroseconds = kLeastSpinMicroseconds;
 }

@@ -15,8 +15,15 @@ TEST(SleepUntil, TheRealClockNeverWakesBeforeTheDeadline) {
   for (int64_t ahead : {-5000, 0, 1, 999, 1000, 2345, 4999}) {
     for (int k = 0; k < 8; ++k) {
       const int64_t deadline = NowMicroseconds() + ahead + 131 * k;
-      SleepUntilMicroseconds(deadline);
-      EXPECT_GE(NowMicroseconds(), deadline) << ahead << " us ahead";
+      const int64_t late = SleepUntilMicroseconds(deadline);
+      const int64_t woke = NowMicroseconds();
+      EXPECT_GE(woke, deadline) << ahead << " us ahead";
+      // How late it woke, as the clock tells (a deadline already passed: 0).
+      EXPECT_GE(late, 0);
+      EXPECT_LE(late, woke - deadline) << ahead << " us ahead";
+      if (ahead < 0) {
+        EXPECT_EQ(late, 0);
+      }
     }
   }
 }
@@ -27,7 +34,7 @@ TEST(SleepUntil, TheVirtualClockMovesToTheDeadline) {
   inspect::SetClockStep(0);
   const int64_t start = inspect::PeekClock();
   const int64_t slept = inspect::SleptMicroseconds();
-  SleepUntilMicroseconds(start + 16566);
+  EXPECT_EQ(SleepUntilMicroseconds(start + 16566), 0);  // never late
   EXPECT_EQ(inspect::PeekClock(), start + 16566);
   EXPECT_EQ(inspect::SleptMicroseconds() - slept, 16566);
   SleepUntilMicroseconds(start + 100);  // passed: nothing
