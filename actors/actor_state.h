@@ -29,14 +29,14 @@ extern int32_t PowerBallTargetPoint[2];
 // ---- the ghost train and its cars ----
 // At most 124 cars: the car tables hold the cars and four more points.
 constexpr int kTrainCarPoints = 128;
-extern int32_t TrainLength;  // cars of the train
+extern int32_t TrainLength;                // cars of the train
 extern double TrainCarX[kTrainCarPoints];  // where car k rides; 0 is the leader
 extern double TrainCarY[kTrainCarPoints];
 extern int32_t TrainCarTrailIndex[kTrainCarPoints];  // each car's point on the leader's trail
-extern int32_t MissCountdown;   // 60 at a miss; the train halves itself when it sees 60
-extern int32_t TrainSlowTimer;  // slow-down of the chasing train, frames
-extern int32_t ChaserCount;     // chaser ghosts made and not yet eaten, cut off or gone
-extern int32_t GhostChain;      // ghosts eaten in this power mode: the score multiplier
+extern int32_t MissCountdown;      // 60 at a miss; the train halves itself when it sees 60
+extern int32_t TrainSlowTimer;     // slow-down of the chasing train, frames
+extern int32_t ChaserCount;        // chaser ghosts made and not yet eaten, cut off or gone
+extern int32_t GhostChain;         // ghosts eaten in this power mode: the score multiplier
 extern int32_t ChaserTargetIndex;  // car index of the ghost in ChaserTargetPoint
 
 extern int32_t GhostCount;  // flying ghosts in existence: at most 3 act at a time

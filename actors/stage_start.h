@@ -90,4 +90,3 @@ uint32_t PopulationSeed(int randomMode, int stage, int32_t nowMilliseconds);
 std::vector<StageObject> ExtraLifeBalls(int32_t score, int paid);
 // Cars the train starts with: SpeedLevel - 1, at least 1.
 int FirstCarCount(int speedLevel);
-

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/game_folder.h"
+#include "game/game_main.h"
 #include "map/compose.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "shell/collision.h"
-#include "shell/game_main.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 

@@ -21,12 +21,12 @@
 
 #include "actors/actor_state.h"
 #include "fuzz/fuzz_support.h"
+#include "game/game_main.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "screens/ready.h"
 #include "screens/title.h"
-#include "shell/game_main.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"

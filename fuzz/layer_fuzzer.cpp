@@ -13,11 +13,11 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "game/game_main.h"
 #include "map/layer.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
-#include "shell/game_main.h"
 #include "shell/shell_state.h"
 
 namespace {

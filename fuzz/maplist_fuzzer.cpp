@@ -4,13 +4,13 @@
 // record: its layers entered into the draw lists and drawn at a few scrolls,
 // and boxes moved against its collision layer.
 #include "fuzz/fuzz_support.h"
+#include "game/game_main.h"
 #include "map/layer.h"
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
-#include "shell/game_main.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 

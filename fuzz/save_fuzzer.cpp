@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/game_main.h"
+#include "game/game_main.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"

@@ -3,7 +3,7 @@
 # some are missing. Run as root (or with sudo available). Other scripts may
 # run it with DEPS_EXTRA naming the packages they need besides.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
+packages=(cmake ninja-build g++ clang clang-format pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
           libogg-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
           x11-utils openbox python3 ${DEPS_EXTRA:-})
 # Installed for this machine's own architecture (another one may be there

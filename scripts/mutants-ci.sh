@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # For continuous integration: plants faults in the game sources of actors/,
-# screens/, shell/ and map/ that changed since the last full mutation run (the
+# screens/, shell/, map/ and game/ that changed since the last full mutation run (the
 # commit tests/MUTANTS.md names) and fails on a fault that no test catches
 # unless tests/MUTANTS.md lists it with a reason.
 #
@@ -24,7 +24,7 @@ if ! git cat-file -e "$commit^{commit}" 2>/dev/null; then
   echo "mutants-ci: the commit of the last full run, $commit, is not in this repository" >&2
   exit 1
 fi
-folders=(actors screens shell map)
+folders=(actors screens shell map game)
 changed=$( (git diff --name-only "$commit" -- "${folders[@]}"
             git ls-files -o --exclude-standard -- "${folders[@]}") | grep -E '\.cpp$' || true)
 if [ -z "$changed" ]; then

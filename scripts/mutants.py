@@ -55,7 +55,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import mutants_ops  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
-FOLDERS = ("actors", "screens", "shell", "map")
+FOLDERS = ("actors", "screens", "shell", "map", "game")
 SOURCE_SUFFIXES = (".cpp", ".h")
 TEST_PROGRAM = re.compile(r"^tests/(\w+_tests)$")
 stop_event = threading.Event()
@@ -571,7 +571,7 @@ def expand_targets(args) -> list[str]:
             raise SystemExit(f"mutants: no such file or folder: {t}")
     if not args.headers:
         files = [f for f in files if f.endswith(".cpp")]
-    files = [f for f in files if f != "shell/main.cpp"]  # not in the library the tests link
+    files = [f for f in files if f != "game/main.cpp"]  # not in the library the tests link
     return sorted(dict.fromkeys(files))
 
 
@@ -693,7 +693,7 @@ def report(results: list[Result], elapsed: float, killers: bool, known: dict[str
 RECORD_TEMPLATE = """# Faults the tests do not catch
 
 Written by `scripts/mutants.py --record tests/MUTANTS.md` after a full run
-over actors/, screens/, shell/ and map/. CI plants faults in the sources
+over actors/, screens/, shell/, map/ and game/. CI plants faults in the sources
 changed since the commit below and fails on a survivor not listed here.
 
 Last full run: `{commit}`

@@ -46,8 +46,8 @@ void RemoveLeftovers(const std::string& path) {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name == stem || (name.size() == stem.size() + 9 && name.compare(0, stem.size() + 1,
-                                                                          stem + "-") == 0))
+    if (name == stem ||
+        (name.size() == stem.size() + 9 && name.compare(0, stem.size() + 1, stem + "-") == 0))
       fs::remove(entry.path(), ec);
   }
 }
@@ -73,8 +73,7 @@ bool WriteAllBytes(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                    std::string* error) {
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, std::string* error) {
   std::string temp;
   const int fd = CreateTemporary(path, &temp);
   if (fd < 0) return Fail(error, errno);
@@ -101,7 +100,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
   // new file is in place either way, so a failure there does not fail the write.
   const size_t slash = path.find_last_of("/\\");
   os::SyncFolder(slash == std::string::npos ? "."
-                 : slash == 0                ? "/"
-                                             : path.substr(0, slash).c_str());
+                 : slash == 0               ? "/"
+                                            : path.substr(0, slash).c_str());
   return true;
 }

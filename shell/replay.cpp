@@ -56,6 +56,9 @@ Session& S() {
   return s;
 }
 
+// Kept apart from the session, which a reset clears: the program sets it once.
+StateLineSource g_stateSource = nullptr;
+
 uint16_t InputWordNow() {
   return static_cast<uint16_t>((static_cast<uint32_t>(Buttons) & kReplayInputButtons) |
                                (KeyState[kScanBackspace] != 0 ? kReplayInputBackspace : 0));
@@ -64,7 +67,7 @@ uint16_t InputWordNow() {
 // Takes the state line into the running digest; returns the digest.
 uint32_t TakeSample(std::string* line) {
   Session& s = S();
-  *line = ReplayStateLine();
+  *line = g_stateSource != nullptr ? g_stateSource() : std::string();
   s.running.Add(line->data(), line->size());
   // A separator, so that two lines never run into one another.
   s.running.AddByte('\n');
@@ -205,6 +208,8 @@ std::string FrameSentence(const PlaybackReport& r) {
 }
 
 }  // namespace
+
+void SetReplayStateSource(StateLineSource source) { g_stateSource = source; }
 
 // ---- recording ----
 

@@ -35,8 +35,8 @@
 // held). No other bit is set. A file is at most kMaxReplayBytes long.
 //
 // The running digest absorbs, every 60 frames and after the last, the state
-// line of the game (ReplayStateLine): the shell's and the actors' globals and
-// a hash of every task group.
+// line of the game (ReplayStateLine, game/replay_state.h): the shell's and the
+// actors' globals and a hash of every task group.
 #pragma once
 
 #include <cstdint>
@@ -104,14 +104,11 @@ uint32_t ReplayDigestCount(uint32_t frames);
 
 // ---- the game state the digests are taken from ----
 
-// One line of "Name=value" fields separated by blanks: the shell's globals,
-// the actors' published values and, per task group, its count and a hash of
-// its tasks. Doubles are written so that they read back exactly.
-std::string ReplayStateLine();
-// The names of the fields of two state lines whose values differ, with both
-// values: "Score 1200 (expected 1100)", in the order of the line.
-std::vector<std::string> DifferingStateFields(const std::string& actual,
-                                              const std::string& expected);
+// The line of the game's state that each digest absorbs (ReplayStateLine,
+// game/replay_state.h). It reads the globals of every layer, so the program's
+// top level hands it in at start-up; without it a digest absorbs nothing.
+using StateLineSource = std::string (*)();
+void SetReplayStateSource(StateLineSource source);
 
 // ---- recording ----
 

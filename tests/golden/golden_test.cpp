@@ -12,10 +12,11 @@
 #include <random>
 #include <string>
 
+#include "game/game_main.h"
+#include "game/replay_run.h"
+#include "game/replay_state.h"
 #include "map/map_info.h"
-#include "shell/game_main.h"
 #include "shell/replay.h"
-#include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "tests/golden/golden_files.h"
 #include "tests/golden/runner.h"

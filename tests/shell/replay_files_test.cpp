@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/game_main.h"
+#include "game/game_main.h"
+#include "game/replay_run.h"
 #include "shell/replay.h"
-#include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "tests/support/bytes.h"
 #include "tests/support/harness.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/replay_state.h"
 #include "shell/replay.h"
 #include "tests/support/bytes.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "actors/player.h"
+#include "game/game_main.h"
+#include "game/replay_run.h"
 #include "map/map_info.h"
 #include "screens/pause_menu.h"
-#include "shell/game_main.h"
 #include "shell/replay.h"
-#include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 

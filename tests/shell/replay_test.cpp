@@ -13,11 +13,11 @@
 #include <set>
 
 #include "actors/player.h"
+#include "game/game_main.h"
+#include "game/replay_run.h"
 #include "map/map_info.h"
 #include "screens/pause_menu.h"
-#include "shell/game_main.h"
 #include "shell/input.h"
-#include "shell/replay_run.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "tests/support/bytes.h"

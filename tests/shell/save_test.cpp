@@ -451,8 +451,8 @@ TEST_F(SaveTest, ALastingFailureIsSaidOnceAndItsEndToo) {
   const struct {
     bool fails;
     std::string said;
-  } writes[] = {{false, ""},     {true, failed}, {true, ""},  {true, ""},
-                {false, again},  {false, ""},    {true, failed}};
+  } writes[] = {{false, ""},    {true, failed}, {true, ""},    {true, ""},
+                {false, again}, {false, ""},    {true, failed}};
   int step = 0;
   for (const auto& w : writes) {
     SCOPED_TRACE(step++);

@@ -23,6 +23,8 @@
 
 #include "actors/player.h"
 #include "bench/game_folder.h"
+#include "game/game_main.h"
+#include "game/replay_run.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
@@ -31,9 +33,7 @@
 #include "screens/pause_menu.h"
 #include "screens/status_display.h"
 #include "screens/title.h"
-#include "shell/game_main.h"
 #include "shell/replay.h"
-#include "shell/replay_run.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/find_task.h"

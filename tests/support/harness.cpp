@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/game_main.h"
+#include "game/game_main.h"
 #include "shell/shell_state.h"
 #include "tests/support/environment.h"
 

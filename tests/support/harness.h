@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/command_line.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
-#include "shell/command_line.h"
 #include "shell/task.h"
 #include "tests/support/find_task.h"
 

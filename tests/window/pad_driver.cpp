@@ -24,12 +24,12 @@
 
 #include "actors/actor_state.h"
 #include "actors/player.h"
+#include "game/game_main.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
 #include "screens/pause_menu.h"
 #include "screens/title.h"
-#include "shell/game_main.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"

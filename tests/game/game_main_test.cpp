@@ -1,6 +1,6 @@
 // The program's outer loops: the first frames after start-up, GameMain's exit
 // code, and the replay viewer's pause (a loop of idle frames).
-#include "shell/game_main.h"
+#include "game/game_main.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <ctime>
 #endif
 
-#include "shell/replay_run.h"
-#include "shell/scene.h"
+#include "game/replay_run.h"
+#include "game/scene.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 #include "tests/support/process.h"

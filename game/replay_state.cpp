@@ -1,5 +1,7 @@
 // The state line of a game that replay digests are taken from, and the
 // comparison of two lines field by field.
+#include "game/replay_state.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "map/map_info.h"
 #include "map/solid_rects.h"
 #include "shell/fnv.h"
-#include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 

@@ -1,12 +1,12 @@
 // The replay options of the command line: playback in the window with the
 // viewer's pause and fast-forward, and the headless verification.
-#include "shell/replay_run.h"
+#include "game/replay_run.h"
 
 #include <cstdio>
 
+#include "game/game_main.h"
 #include "map/map_info.h"
 #include "platform/platform.h"
-#include "shell/game_main.h"
 #include "shell/input.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"

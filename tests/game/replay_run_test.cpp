@@ -1,6 +1,6 @@
 // The replay options of the command line: --verify's printed verdict and exit
 // code and what it leaves on disk; --replay's speeds, its end and its errors.
-#include "shell/replay_run.h"
+#include "game/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The chunks each stage is built from, and what a scene change keeps.
-#include "shell/scene.h"
+#include "game/scene.h"
 
 #include <gtest/gtest.h>
 

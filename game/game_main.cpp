@@ -1,4 +1,4 @@
-#include "shell/game_main.h"
+#include "game/game_main.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +6,8 @@
 
 #include "actors/actor_state.h"
 #include "actors/stage_start.h"
+#include "game/replay_state.h"
+#include "game/scene.h"
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
@@ -19,7 +21,6 @@
 #include "shell/replay.h"
 #include "shell/report.h"
 #include "shell/save.h"
-#include "shell/scene.h"
 #include "shell/screen_override.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
@@ -155,6 +156,7 @@ bool ChangeScene() {
 }  // namespace
 
 int GameStartup(const LaunchOptions& launch) {
+  SetReplayStateSource(ReplayStateLine);
   SetLogFileEnabled(false);
   // The data folder becomes the working folder: every later path is relative
   // to it. Without one, or with a folder that holds nothing of the game, the

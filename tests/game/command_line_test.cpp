@@ -1,6 +1,6 @@
 // The command line: what each accepted line asks for, the error of each
 // refused one, and what the program prints and returns for them.
-#include "shell/command_line.h"
+#include "game/command_line.h"
 
 #include <gtest/gtest.h>
 

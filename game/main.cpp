@@ -1,8 +1,8 @@
 // The program's entry point: the command line, then the game (or the
 // playback of a recorded game).
-#include "shell/command_line.h"
-#include "shell/game_main.h"
-#include "shell/replay_run.h"
+#include "game/command_line.h"
+#include "game/game_main.h"
+#include "game/replay_run.h"
 
 #ifdef _WIN32
 #include "platform/console.h"

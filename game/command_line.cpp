@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "game/command_line.h"
 
 #include <algorithm>
 #include <cstdio>

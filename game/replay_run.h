@@ -2,7 +2,7 @@
 // and tools.
 #pragma once
 
-#include "shell/command_line.h"
+#include "game/command_line.h"
 #include "shell/replay.h"
 
 // quenda-vox --replay FILE: the game plays the replay in its window with its

@@ -1,7 +1,7 @@
 // Start-up, the scene cycle, the frame loop and shutdown.
 #pragma once
 
-#include "shell/command_line.h"
+#include "game/command_line.h"
 
 // The process exit code of a run that cannot start for what it was given (no
 // data folder, a folder without the game's data, an unreadable replay), as

@@ -1,4 +1,4 @@
-#include "shell/scene.h"
+#include "game/scene.h"
 
 #include <cstdio>
 #include <string>
