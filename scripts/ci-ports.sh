@@ -166,7 +166,7 @@ start=$SECONDS
 timed "arm64 configure" cmake -S . -B build-arm64 -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
 timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests shell_tests \
-  map_tests actors_tests golden_tests quenda-vox quenda-digest quenda-bench
+  map_tests actors_tests game_tests golden_tests quenda-vox quenda-digest quenda-bench
 arm=$root/build-arm64
 cd "$arm"
 # Left out under qemu-user (all of them run natively, and all but the
@@ -186,11 +186,17 @@ run_tests "arm64 platform" \
   "${qemu[@]}" tests/platform_tests &
 p1=$!
 run_tests "arm64 shell" \
-  "-SaveKill*:DamagedFiles.*:CommandLine.TheProgramAnswersAndExits:GameFilesTest.AReadOnly*:GameFilesInGame.AReadOnly*:ReplayViewerPause.*:ReplayOption.*:VerifyOption.AFifoIsRefusedAtOnce" \
+  "-SaveKill*:DamagedFiles.*:GameFilesTest.AReadOnly*:GameFilesInGame.AReadOnly*" \
   "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
 wait $p2
+# The program's top level (game/): its own tests, not the whole games and
+# golden pictures of the same program, which the native and Windows runs
+# take.
+run_tests "arm64 top level" \
+  "CommandLine.*:GameMainExit.*:GameStart.*:SceneChange.*:SceneChunks.*:VerifyOption.*:FrameLoop.*:HangUp.*:ProgramStart.*-CommandLine.TheProgramAnswersAndExits:VerifyOption.AFifoIsRefusedAtOnce" \
+  "${qemu[@]}" tests/game_tests
 run_tests "arm64 map" "*" "${qemu[@]}" tests/map_tests &
 p1=$!
 run_tests "arm64 whole games" "WholeGame*" "${qemu[@]}" tests/actors_tests &

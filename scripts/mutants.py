@@ -750,6 +750,72 @@ def record(path: Path, results: list[Result], commit: str) -> None:
     path.write_text(head + "\n## Not yet triaged\n" + "\n".join(lines) + "\n" + rest)
 
 
+def rekey(path: Path, rev: str) -> None:
+    """Gives the survivors the file lists the ids and places their faults have
+    now, after their sources were moved, reformatted or edited elsewhere since
+    the commit rev: each file's faults at rev are matched in order with its
+    faults now (by operator, the code changed and the change), and every id
+    and file:line found is rewritten. A listed fault whose code is gone is
+    named on stderr and its entry removed."""
+    import difflib
+
+    out = run(["git", "diff", "-M", "--name-status", rev, "--", *FOLDERS], cwd=ROOT, check=True)
+    pairs = {}  # old path -> new path
+    for line in out.stdout.splitlines():
+        cells = line.split("\t")
+        if cells[0].startswith("R") and len(cells) == 3:
+            pairs[cells[1]] = cells[2]
+        elif cells[0] == "M":
+            pairs[cells[1]] = cells[1]
+    mapping: dict[str, tuple[str, str, int]] = {}  # old id -> new id, path, line
+    changed_ids: set[str] = set()
+
+    def key(m: mutants_ops.Mutant, text: str):
+        return (m.operator, " ".join(text[m.start : m.end].split()), m.replacement)
+
+    for old, new in sorted(pairs.items()):
+        if not old.endswith((".cpp", ".h")) or not (ROOT / new).exists():
+            continue
+        old_text = run(["git", "show", f"{rev}:{old}"], cwd=ROOT, check=True).stdout
+        new_text = (ROOT / new).read_text()
+        olds = mutants_ops.mutants_with_ids(old, old_text)
+        news = mutants_ops.mutants_with_ids(new, new_text)
+        changed_ids.update(mid for mid, _ in olds)
+        matcher = difflib.SequenceMatcher(
+            None, [key(m, old_text) for _, m in olds], [key(m, new_text) for _, m in news],
+            autojunk=False)
+        for a, b, size in matcher.get_matching_blocks():
+            for k in range(size):
+                mid, m = news[b + k]
+                mapping[olds[a + k][0]] = (mid, m.path, m.line)
+    text = path.read_text()
+    lines = []
+    gone = []
+    moved = {old: new for old, new in pairs.items() if old != new}
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else []
+        m = re.fullmatch(r"`?([0-9a-f]{10})`?", cells[-2]) if len(cells) >= 4 else None
+        if m and m.group(1) in changed_ids:
+            if m.group(1) not in mapping:
+                gone.append(line)
+                continue
+            mid, new_path, new_line = mapping[m.group(1)]
+            line = line.replace(cells[0], f"{new_path}:{new_line}", 1)
+            line = line.replace(m.group(1), mid, 1)
+        elif not line.startswith("|"):
+            for old_id in re.findall(r"`([0-9a-f]{10})`", line):
+                if old_id in mapping:
+                    line = line.replace(old_id, mapping[old_id][0])
+            for old_path, new_path in moved.items():
+                line = line.replace(f"`{old_path}`", f"`{new_path}`")
+        lines.append(line)
+    path.write_text("\n".join(lines) + "\n")
+    for line in gone:
+        log(f"rekey: the code of this entry is gone: {line[:150]}")
+    log(f"rekey: {sum(1 for k in mapping if k in changed_ids)} faults of {len(pairs)} changed files "
+        f"matched; {len(gone)} entries removed")
+
+
 STATUSES = ("caught", "survived", "uncompiled", "equivalent", "skipped")
 
 
@@ -794,7 +860,18 @@ def main(argv=None) -> int:
     )
     ap.add_argument("--json", type=Path, help="write every result here as JSON")
     ap.add_argument("--cache", type=Path, default=ROOT / "build-mutants", help="workspaces' folder")
+    ap.add_argument(
+        "--rekey",
+        metavar="REV",
+        help="rewrite the ids and places of the survivors --known lists after moves or edits "
+        "since REV, and stop",
+    )
     args = ap.parse_args(argv)
+    if args.rekey:
+        if not args.known:
+            raise SystemExit("mutants: --rekey needs --known")
+        rekey(args.known, args.rekey)
+        return 0
 
     files = expand_targets(args)
     planted = plant(files, args.all_constants)
