@@ -166,21 +166,26 @@ start=$SECONDS
 timed "arm64 configure" cmake -S . -B build-arm64 -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
 timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests shell_tests \
-  map_tests actors_tests game_tests golden_tests quenda-vox quenda-digest quenda-bench
+  map_tests screens_tests actors_tests game_tests golden_tests quenda-vox quenda-digest quenda-bench
 arm=$root/build-arm64
 cd "$arm"
-# Left out under qemu-user (all of them run natively, and all but the
-# POSIX-only ones under Wine): the libvorbis check, which decodes a damaged
-# file in a child process with a 10 s alarm, too short under emulation; the
-# special-file, damaged-file and FIFO-as-replay checks, as opening a FIFO
-# without a writer waits under qemu-user whatever the flags; the mixer-thread check, whose two
-# threads spin without end under qemu-user, as SDL's pad subsystem waits
-# there; the read-only folder check, whose child process (another user's)
-# hangs under qemu-user; the kill-during-save tests, which time their kills
-# for the native speed; the command-line check that starts the program
-# as a process of the build machine; and the replay viewer's tests, whose
-# child processes (with a hang-up timer or an alarm) wait without end there
-# or start the program as a process of the build machine.
+# Every test program runs under qemu-user but for these tests, which all run
+# natively (and, but for the POSIX-only ones, under Wine):
+# - platform: AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes decodes a
+#   damaged file in a child process with a 10 s alarm, too short under
+#   emulation; FilesTest.SpecialFilesAreRefusedAtOnce opens a FIFO without a
+#   writer, which waits under qemu-user whatever the flags; AudioThreads.*
+#   and SdlPadTest.* start SDL's joystick subsystem, whose thread waits
+#   without end under qemu-user;
+# - shell: SaveKill* time their kills for the native speed; DamagedFiles.*
+#   opens FIFOs (as above); GameFilesTest.AReadOnly* and
+#   GameFilesInGame.AReadOnly* run a child process as another user, which
+#   hangs under qemu-user;
+# - game: CommandLine.TheProgramAnswersAndExits starts the program as a
+#   process of the build machine; ReplayOption.* and ReplayViewerPause.* run
+#   the replay viewer in child processes (with a hang-up timer or an alarm)
+#   that wait without end there; VerifyOption.AFifoIsRefusedAtOnce opens a
+#   FIFO (as above).
 run_tests "arm64 platform" \
   "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
   "${qemu[@]}" tests/platform_tests &
@@ -191,15 +196,17 @@ run_tests "arm64 shell" \
 p2=$!
 wait $p1
 wait $p2
-# The program's top level (game/): its own tests, not the whole games and
-# golden pictures of the same program, which the native and Windows runs
-# take.
-run_tests "arm64 top level" \
-  "CommandLine.*:GameMainExit.*:GameStart.*:SceneChange.*:SceneChunks.*:VerifyOption.*:FrameLoop.*:HangUp.*:ProgramStart.*-CommandLine.TheProgramAnswersAndExits:VerifyOption.AFifoIsRefusedAtOnce" \
-  "${qemu[@]}" tests/game_tests
 run_tests "arm64 map" "*" "${qemu[@]}" tests/map_tests &
 p1=$!
-run_tests "arm64 whole games" "WholeGame*" "${qemu[@]}" tests/actors_tests &
+run_tests "arm64 screens" "*" "${qemu[@]}" tests/screens_tests &
+p2=$!
+wait $p1
+wait $p2
+run_tests "arm64 actors" "*" "${qemu[@]}" tests/actors_tests &
+p1=$!
+run_tests "arm64 game" \
+  "-CommandLine.TheProgramAnswersAndExits:ReplayOption.*:ReplayViewerPause.*:VerifyOption.AFifoIsRefusedAtOnce" \
+  "${qemu[@]}" tests/game_tests &
 p2=$!
 wait $p1
 wait $p2
