@@ -216,7 +216,10 @@ StageLayers Chunk8() {
 
 // The goal: open ground with a staircase that climbs along the goal row to
 // the power ball, so that a player who only runs and jumps takes it, then
-// flat and open for the door.
+// flat and open for the door. The goal chunk ends every stage, and the
+// scroll of a long map ends 40 columns short of its right end: from the ball
+// on, the view holds the chunk's first 32 columns, and the GOAL board stands
+// whole among them. The columns beyond are never seen.
 StageLayers Chunk30() {
   StagePlan p(kChunkColumns);
   // The row's items stand 16 pixels higher every 32 pixels from (240, 160);
@@ -230,7 +233,7 @@ StageLayers Chunk30() {
   p.Ground(24, 26, 7);
   p.Tree(3);
   p.Flag(10);
-  p.Banner(30);
+  p.Banner(28);
   p.Flag(36);
   p.Fence(44, 52);
   p.Tree(58);

@@ -2,7 +2,8 @@
 // by the game's own map code: every file is there with its size, the list
 // reads as the stages need it, the start stands on the floor, the base
 // area's stone blocks close, and every chunk carries its objects (rows,
-// triggers, hazard strips) where a player can get at them. Also writes a
+// triggers, hazard strips) where a player can get at them, and the GOAL board
+// stands whole in the view the goal is reached in. Also writes a
 // picture of every part to /tmp/quenda-maps/ for people to look at.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "map/map_query.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tools/map_tiles.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr int kBaseWidth = 32;
 constexpr int kChunkWidth = 72;
 constexpr int kChunkNumbers[] = {2, 3, 4, 5, 6, 7, 8, 30};
 constexpr int kFloorTop = 240;
+constexpr int kViewW = 512, kViewH = 288;  // the screen
 constexpr int kActorLayer = 18;    // the nearest draw layer of the status display and goal door
 constexpr int kGoalFlatFrom = 27;  // the goal chunk's first column past its staircase
 
@@ -444,6 +447,84 @@ TEST_F(DatagenMaps, ChunksDifferFromEachOther) {
     BuildStage(d, 0, 0, 0, 0);
     EXPECT_TRUE(seen.insert(ChunkTerrain(1).tiles).second) << d;
     MapTable[0].Release();
+  }
+}
+
+// ---- the goal as the player sees it ----
+
+// The stages as the game composes them: the normal mode's first four, and
+// four drawn chunks before the goal (its later stages). The random mode
+// composes one to four drawn chunks and the goal: the same widths.
+struct GoalStage {
+  const char* name;
+  int chunks[5];
+};
+const GoalStage kGoalStages[] = {
+    {"stage 1", {3, 30}},
+    {"stage 2", {4, 7, 30}},
+    {"stage 3", {2, 8, 6, 30}},
+    {"stage 4", {3, 5, 4, 2, 30}},
+    {"four drawn chunks", {8, 6, 7, 5, 30}},
+};
+
+// The view's top-left corner when the goal is reached, from the camera's
+// rules: the camera puts the player's centre at (256, 144) of the 512 x 288
+// view, aiming 16 pixels below the top of its 48-high sprite, as far as the
+// scroll allows; a map wider than 100 tiles ends its scroll 40 tiles short of
+// its right end. The goal is reached after the player has taken the goal
+// chunk's power ball at x 400, on the way to the chunk's flat floor: a centre
+// there asks for more scroll than the map allows, so the view stands at the
+// end of the scroll, where the door falls in.
+std::pair<int, int> ViewAtTheGoal(int widthTiles, int heightTiles) {
+  constexpr int kCentreX = 256, kCentreY = 144;
+  constexpr int kLongMapTiles = 100, kUnreachedTiles = 40;
+  constexpr int kBallX = 400;
+  const int scrollTiles = widthTiles > kLongMapTiles ? widthTiles - kUnreachedTiles : widthTiles;
+  const int centreX = kTile * (widthTiles - kChunkWidth) + kBallX;
+  const int aimY = kFloorTop - 48 + 16;
+  return {std::clamp(centreX - kCentreX, 0, kTile * scrollTiles - kViewW),
+          std::clamp(aimY - kCentreY, 0, kTile * heightTiles - kViewH)};
+}
+
+TEST_F(DatagenMaps, GoalSignSeenWholeWhenTheGoalIsReached) {
+  using datagen::back::kBannerTopLeft;
+  const uint8_t board[2][3] = {{kBannerTopLeft, kBannerTopLeft + 1, kBannerTopLeft + 2},
+                               {kBannerTopLeft + 16, kBannerTopLeft + 17, kBannerTopLeft + 18}};
+  auto onBoard = [&](int t) {
+    for (const auto& row : board)
+      if (std::find(std::begin(row), std::end(row), t) != std::end(row)) return true;
+    return false;
+  };
+  for (const GoalStage& s : kGoalStages) {
+    SCOPED_TRACE(s.name);
+    MapTable[0].Release();
+    ASSERT_TRUE(BuildStage(s.chunks[0], s.chunks[1], s.chunks[2], s.chunks[3], s.chunks[4]));
+    const MapInfo& m = LiveMap();
+    const LayerData& scenery = m.layers[2];
+    ASSERT_EQ(scenery.parallax, 12) << "the scenery scrolls with the view";
+    const auto [left, top] = ViewAtTheGoal(m.widthTiles, m.heightTiles);
+    int boards = 0, tiles = 0;
+    for (int r = 0; r < scenery.heightTiles; ++r) {
+      for (int c = 0; c < scenery.widthTiles; ++c) {
+        const int t = scenery.tiles[r * scenery.widthTiles + c];
+        if (!onBoard(t)) continue;
+        ++tiles;
+        SCOPED_TRACE("board tile " + std::to_string(t) + " at map column " + std::to_string(c) +
+                     ", row " + std::to_string(r));
+        EXPECT_GE(kTile * c, left) << "left of the view at the goal";
+        EXPECT_LE(kTile * (c + 1), left + kViewW) << "right of the view at the goal";
+        EXPECT_GE(kTile * r, top);
+        EXPECT_LE(kTile * (r + 1), top + kViewH);
+        if (t != kBannerTopLeft) continue;
+        ++boards;
+        for (int j = 0; j < 2; ++j)
+          for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(scenery.tiles[(r + j) * scenery.widthTiles + c + k], board[j][k])
+                << "the board is not whole";
+      }
+    }
+    EXPECT_EQ(boards, 1) << "one GOAL board in the stage";
+    EXPECT_EQ(tiles, 6);
   }
 }
 
