@@ -861,6 +861,11 @@ def main(argv=None) -> int:
     ap.add_argument("--json", type=Path, help="write every result here as JSON")
     ap.add_argument("--cache", type=Path, default=ROOT / "build-mutants", help="workspaces' folder")
     ap.add_argument(
+        "--resume",
+        type=Path,
+        help="results of an interrupted run (a copy of its progress.jsonl): the mutants it finished are not run again",
+    )
+    ap.add_argument(
         "--rekey",
         metavar="REV",
         help="rewrite the ids and places of the survivors --known lists after moves or edits "
@@ -955,6 +960,16 @@ def main(argv=None) -> int:
     results: list[Result] = []
     lock = threading.Lock()
     queue = list(planted)
+    if args.resume:
+        earlier = {}
+        for line in args.resume.read_text().splitlines():
+            if line.strip():
+                r = Result(**json.loads(line))
+                earlier[r.mid] = r
+        results = [earlier[mid] for mid, _, _ in queue if mid in earlier]
+        queue = [p for p in queue if p[0] not in earlier]
+        log(f"{len(results)} results taken from {args.resume}")
+    resumed = len(results)
     progress = args.cache / "progress.jsonl"  # every result as it comes, for a look while it runs
     progress.write_text("")
     run_start = time.time()
@@ -979,7 +994,7 @@ def main(argv=None) -> int:
                     fh.write(json.dumps(dataclasses.asdict(r)) + "\n")
                 done = len(results)
                 if done % 25 == 0 or done == len(planted):
-                    rate = (time.time() - run_start) / done
+                    rate = (time.time() - run_start) / max(1, done - resumed)
                     log(f"{done}/{len(planted)} done, {rate:.2f} s each")
 
     threads = [threading.Thread(target=work, args=(w,), daemon=True) for w in workers]

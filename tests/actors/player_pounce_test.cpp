@@ -32,6 +32,14 @@ class PlayerPounce : public ::testing::TestWithParam<View> {
   // The player's centre in local coordinates.
   static double CentreX(PlayerWorld& w) { return w.LocalX() + 24; }
   static double CentreY(PlayerWorld& w) { return w.LocalY() + 24; }
+  // A pounce at a fruit ahead and above, three frames into its flight.
+  static void StartFlight(PlayerWorld& w) {
+    w.Frame();
+    Offer(w, FruitTargetPoint, CentreX(w) + 160, CentreY(w) - 60);
+    w.Press(KeyX);
+    w.Release(KeyX);
+    w.Frames(3);
+  }
 };
 INSTANTIATE_TEST_SUITE_P(Player, PlayerPounce, ::testing::ValuesIn(kViews), ViewName);
 
@@ -219,11 +227,7 @@ TEST_P(PlayerPounce, SpeedOfThePounceByTheSpeedLevelNotTheGear) {
 TEST_P(PlayerPounce, ABufferedJumpIsTakenBeforeAPounce) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  Offer(w, FruitTargetPoint, CentreX(w) + 160, CentreY(w) - 60);
-  w.Press(KeyX);
-  w.Release(KeyX);
-  w.Frames(3);
+  StartFlight(w);
   w.Press(KeyZ);  // ends the flight with a buffered jump
   w.Release(KeyZ);
   ASSERT_EQ(p.state, PhaseRun);
@@ -330,11 +334,7 @@ TEST_P(PlayerPounce, AirJumpWithinNineteenFramesOfAPressIntoNothing) {
 TEST_P(PlayerPounce, AJumpPressEndsTheFlight) {
   PlayerWorld w(GetParam(), Flat);
   GrompPlayerKorbTask& p = w.P();
-  w.Frame();
-  Offer(w, FruitTargetPoint, CentreX(w) + 160, CentreY(w) - 60);
-  w.Press(KeyX);
-  w.Release(KeyX);
-  w.Frames(3);
+  StartFlight(w);
   const double x0 = w.LocalX(), y0 = w.LocalY();
   w.Press(KeyZ);  // moves once more, then hands over to the run
   EXPECT_EQ(p.state, PhaseRun);

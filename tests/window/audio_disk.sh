@@ -55,14 +55,7 @@ timeout 170 xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
     press z 0.05; press x 0.05; press z 0.3; press x 0.05
   done
   xdotool keyup Right
-  bright=$(brightness "$(sky)")
-  paused=0
-  for _ in $(seq 1 60); do
-    press Escape
-    sleep 0.3
-    if [ "$(brightness "$(sky)")" -lt $(( bright * 3 / 4 )) ]; then paused=1; break; fi
-  done
-  [ $paused = 1 ] || fail "the pause menu never opened"
+  open_pause
   sleep 1
   press Down                    # EXIT TO TITLE
   press z

@@ -105,6 +105,19 @@ logo_shown() { [ "$(brightness "$(pixel "$id" 512 140)")" -gt 60 ]; }
 stage_shown() { [ "$(sky)" != 000000 ]; }
 title_shown() { [ "$(sky)" = 000000 ] && logo_shown; }
 
+# open_pause: presses Escape until the pause menu dims the stage's sky (the
+# pause is refused during READY).
+open_pause() {
+  local bright
+  bright=$(brightness "$(sky)")
+  for _ in $(seq 1 60); do
+    press Escape
+    sleep 0.3
+    [ "$(brightness "$(sky)")" -lt $(( bright * 3 / 4 )) ] && return 0
+  done
+  fail "the pause menu never opened"
+}
+
 # brightness of an RRGGBB colour: r + g + b
 brightness() {
   local c=$1

@@ -16,57 +16,25 @@ setup_game "$exe" "$data"
 export EXE=$exe XPIXEL=$xpixel WMCLOSE=$wmclose GAMEDIR=$WORK
 xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   source "'"$here"'/lib.sh"
+  source "'"$here"'/menu_lib.sh"
   cd "$GAMEDIR"
-
-  geometry() { xdotool getwindowgeometry "$id" | awk "/Geometry/ {print \$2}"; }
-  has_geometry() { [ "$(geometry)" = "$1" ]; }
-  # Logical point (x, y) of the 512 x 288 screen in the window: scale s, or
-  # full screen (the 1024 x 576 back buffer letterboxed into the 1920 x 1200
-  # display: 1920 x 1080 from y 60).
-  at() {
-    if [ "$scale" = full ]; then
-      echo $(( ($1 * 2 + 1) * 1875 / 1000 )) $(( 60 + ($2 * 2 + 1) * 1875 / 1000 ))
-    else
-      echo $(( $1 * scale + scale / 2 )) $(( $2 * scale + scale / 2 ))
-    fi
-  }
-  lit() { [ "$(pixel "$id" $(at "$1" "$2"))" != 000000 ]; }
-  # A point inside the animated cursor arrow of every frame: the title menu
-  # (16 pixels a row from y 170) and the option menu (22 a row from y 74).
-  title_cursor_on() { lit 205 $(( 178 + 16 * $1 )); }
-  option_cursor_on() { lit 125 $(( 82 + 22 * $1 )); }
+  # Full screen: the 1024 x 576 back buffer letterboxed into the 1920 x 1200
+  # display, 1920 x 1080 from row 60.
+  full_ratio=1875 full_top=60
+  geometry() { window_size "$id"; }
   # The big "O" of "OPTION SETTINGS" (Font16 at 136, 32): its left stroke.
   heading_shown() {
     for dy in 4 6 8 10; do lit 138 $(( 32 + dy )) && return 0; done
     return 1
   }
-  # The menu takes input once it has faded in: the heading is then white.
-  menu_open() { [ "$(pixel "$id" $(at 138 38))" = ffffff ]; }
 
-  start_game() {
-    "$EXE" & pid=$!
-    id=$(wait_window QUENDA-VOX) || fail "no window appeared"
-    xdotool windowfocus "$id"
-  }
-  open_options() {
-    wait_for 30 title_cursor_on 0 || fail "the title menu did not take input"
-    # One press at a time, each seen before the next: two taps that fall
-    # between the same two frames of a slow machine would count as one.
-    press Down
-    wait_for 10 title_cursor_on 1 || fail "the cursor did not move to RECORDS"
-    press Down
-    wait_for 10 title_cursor_on 2 || fail "the cursor did not reach OPTIONS"
-    press z
-    wait_for 30 option_cursor_on 0 || fail "the option menu did not open"
-    wait_for 10 menu_open || fail "the option menu did not finish fading in"
-  }
   # apply_screen <key> <presses> <scale or full> <geometry>: changes the
   # choice, confirms it, and waits for the window and the menu in it.
   apply_screen() {
     for _ in $(seq 1 "$2"); do press "$1"; done
     press z
     scale=$3
-    wait_for 20 has_geometry "$4" || fail "window is $(geometry) after choosing $3, expected $4"
+    wait_for 20 has_size "$4" || fail "window is $(geometry) after choosing $3, expected $4"
     xdotool windowfocus "$id"
     wait_for 20 option_cursor_on 2 || fail "no menu drawn in the $4 window"
     heading_shown || fail "no heading drawn in the $4 window"
@@ -75,12 +43,8 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   # ---- first run: every screen mode, then scale 3 and effect volume 90 ----
   scale=2
   start_game
-  has_geometry 1024x576 || fail "window is $(geometry), expected 1024x576"
-  open_options
-  press Down
-  wait_for 10 option_cursor_on 1 || fail "the cursor did not move to SE VOLUME"
-  press Down
-  wait_for 10 option_cursor_on 2 || fail "the cursor did not reach SCREEN MODE"
+  has_size 1024x576 || fail "window is $(geometry), expected 1024x576"
+  open_options 2                 # SCREEN MODE
   apply_screen Left 1 1 512x288
   apply_screen Right 2 3 1536x864
   apply_screen Right 1 full 1920x1200
@@ -89,24 +53,17 @@ xvfb-run -a -s "-noreset -screen 0 1920x1200x24" bash -c '
   press Up
   wait_for 10 option_cursor_on 1 || fail "the cursor did not reach SE VOLUME"
   press Left                     # 100 -> 90
-  press Escape                   # leave the menu
-  wait_for 30 title_cursor_on 2 || fail "not back on the title menu"
-  press Escape                   # EXIT GAME
-  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not quit"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  leave_options_and_quit
   save=$(od -An -t d4 -N 12 Data_b/savedata.sav | xargs)
   [ "$save" = "80 9 3" ] || fail "save file starts with $save, expected 80 9 3"
 
   # ---- second run: the window and the volume come from the save file ----
   scale=3
   start_game
-  wait_for 10 has_geometry 1536x864 || fail "second run window is $(geometry), expected 1536x864"
+  wait_for 10 has_size 1536x864 || fail "second run window is $(geometry), expected 1536x864"
   wait_for 30 title_cursor_on 0 || fail "the title was not drawn in the 1536x864 window"
   "$WMCLOSE" "$id"
-  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not close"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "the second run exited with $rc"
+  game_ended
   # Closing writes the settings the game holds: what it read at start-up.
   save=$(od -An -t d4 -N 12 Data_b/savedata.sav | xargs)
   [ "$save" = "80 9 3" ] || fail "second run saved $save, expected 80 9 3"

@@ -29,15 +29,7 @@ xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   moved_on() { [ "$(seconds_digit)" != "$first" ]; }
   wait_for 10 moved_on || fail "the timer showed the same second for 10 s"
   sleep 0.5
-  bright=$(brightness "$(sky)")
-  # The pause is refused during READY: press Escape until the menu dims the stage.
-  paused=0
-  for _ in $(seq 1 60); do
-    press Escape
-    sleep 0.3
-    if [ "$(brightness "$(sky)")" -lt $(( bright * 3 / 4 )) ]; then paused=1; break; fi
-  done
-  [ $paused = 1 ] || fail "the pause menu never opened"
+  open_pause
   press Down                    # EXIT TO TITLE
   press z
   wait_for 30 title_shown || fail "not back on the title"

@@ -66,17 +66,18 @@ Window FindWindow(Display* display, Window root) {
   return found;
 }
 
-// The first window pixel that is not picture pixel (x / scale, y / scale),
-// as text; "" when every pixel is.
-std::string Difference(Display* display, Window window, int scale) {
-  XImage* image = XGetImage(display, window, 0, 0, kW * scale, kH * scale, AllPlanes, ZPixmap);
+// The first pixel of the window's w x h area that `accepts(x, y, got, &want)`
+// refuses, as text; "" when it takes every pixel.
+template <class Accepts>
+std::string FirstWrongPixel(Display* display, Window window, int w, int h, Accepts accepts) {
+  XImage* image = XGetImage(display, window, 0, 0, w, h, AllPlanes, ZPixmap);
   if (!image) return "the window cannot be read";
   std::string diff;
-  for (int y = 0; y < kH * scale && diff.empty(); ++y) {
-    for (int x = 0; x < kW * scale; ++x) {
+  for (int y = 0; y < h && diff.empty(); ++y) {
+    for (int x = 0; x < w; ++x) {
       const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFFUL;
-      const unsigned long want = PatternPixel(x / scale, y / scale) & 0xFFFFFFUL;
-      if (got != want) {
+      unsigned long want = 0;
+      if (!accepts(x, y, got, &want)) {
         char text[96];
         std::snprintf(text, sizeof text, "pixel (%d, %d) is %06lx, expected %06lx", x, y, got,
                       want);
@@ -89,28 +90,54 @@ std::string Difference(Display* display, Window window, int scale) {
   return diff;
 }
 
-// Presents the frame until the window shows it (the X server takes a moment
-// to map and resize the window). Returns "" or the last difference seen.
-std::string ShowAndCompare(Display* display, int scale, int32_t picture, bool asPicture) {
+// The first window pixel that is not picture pixel (x / scale, y / scale),
+// as text; "" when every pixel is.
+std::string Difference(Display* display, Window window, int scale) {
+  return FirstWrongPixel(display, window, kW * scale, kH * scale,
+                         [scale](int x, int y, unsigned long got, unsigned long* want) {
+                           *want = PatternPixel(x / scale, y / scale) & 0xFFFFFFUL;
+                           return got == *want;
+                         });
+}
+
+// Draws the frame with `draw` (which returns what went wrong, or "") and
+// presents it until `compare` finds the window showing it (the X server takes
+// a moment to map and resize the window). Returns "" or the last difference.
+template <class Draw, class Compare>
+std::string PresentUntilShown(Display* display, Draw draw, Compare compare) {
   std::string diff = "no window";
   for (int attempt = 0; attempt < 100; ++attempt) {
     PumpMessages();
     SetDrawTarget(BackBuffer);
     SetBlend(BlendNone, 0);
     ClearDrawTarget();
-    // An opaque picture drawn with transparency on from a graph that has an
-    // alpha channel gives the same pixels, but is not taken as the picture.
-    DrawStretched(0, 0, kW * scale, kH * scale, picture, !asPicture);
-    int kept = 0;
-    if ((plat::ScaledBackBuffer(&kept) != nullptr) != asPicture) return "wrong presentation path";
+    const std::string wrong = draw();
+    if (!wrong.empty()) return wrong;
     PresentFrame();
     XSync(display, False);
     usleep(50000);
     const Window window = FindWindow(display, DefaultRootWindow(display));
-    if (window) diff = Difference(display, window, scale);
+    if (window) diff = compare(window);
     if (diff.empty()) return diff;
   }
   return diff;
+}
+
+// The picture at a whole scale, presented as the picture (asPicture) or as
+// drawn pixels, until the window shows it.
+std::string ShowAndCompare(Display* display, int scale, int32_t picture, bool asPicture) {
+  return PresentUntilShown(
+      display,
+      [&]() -> std::string {
+        // An opaque picture drawn with transparency on from a graph that has an
+        // alpha channel gives the same pixels, but is not taken as the picture.
+        DrawStretched(0, 0, kW * scale, kH * scale, picture, !asPicture);
+        int kept = 0;
+        if ((plat::ScaledBackBuffer(&kept) != nullptr) != asPicture)
+          return "wrong presentation path";
+        return "";
+      },
+      [&](Window window) { return Difference(display, window, scale); });
 }
 
 struct Rect {
@@ -144,56 +171,32 @@ std::string FullScreenDifference(Display* display, Window window, const Rect& sh
                   attributes.width, attributes.height, x0, y0, dw, dh);
     return text;
   }
-  XImage* image = XGetImage(display, window, 0, 0, dw, dh, AllPlanes, ZPixmap);
-  if (!image) return "the window cannot be read";
-  std::string diff;
-  for (int y = 0; y < dh && diff.empty(); ++y) {
-    for (int x = 0; x < dw; ++x) {
-      const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFFUL;
-      const bool inside =
-          x >= shown.x && x < shown.x + shown.w && y >= shown.y && y < shown.y + shown.h;
-      bool ok = got == 0;
-      unsigned long want = 0;
-      if (inside) {
+  return FirstWrongPixel(
+      display, window, dw, dh, [&shown](int x, int y, unsigned long got, unsigned long* want) {
+        const bool inside =
+            x >= shown.x && x < shown.x + shown.w && y >= shown.y && y < shown.y + shown.h;
+        if (!inside) return got == 0;
         int px[2], py[2];
         Candidates(x, shown.x, shown.w, kW, px);
         Candidates(y, shown.y, shown.h, kH, py);
-        want = PatternPixel(px[1], py[1]) & 0xFFFFFFUL;
-        ok = false;
+        *want = PatternPixel(px[1], py[1]) & 0xFFFFFFUL;
         for (int i = 0; i < 2; ++i)
-          for (int j = 0; j < 2; ++j) ok |= got == (PatternPixel(px[i], py[j]) & 0xFFFFFFUL);
-      }
-      if (!ok) {
-        char text[96];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) is %06lx, expected %06lx", x, y, got,
-                      want);
-        diff = text;
-        break;
-      }
-    }
-  }
-  XDestroyImage(image);
-  return diff;
+          for (int j = 0; j < 2; ++j)
+            if (got == (PatternPixel(px[i], py[j]) & 0xFFFFFFUL)) return true;
+        return false;
+      });
 }
 
 // Presents the full-screen frame (the picture stretched over the 2x back
 // buffer) until the window shows it. Returns "" or the last difference seen.
 std::string ShowFullScreen(Display* display, int32_t picture, const Rect& shown) {
-  std::string diff = "no window";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    PumpMessages();
-    SetDrawTarget(BackBuffer);
-    SetBlend(BlendNone, 0);
-    ClearDrawTarget();
-    DrawStretched(0, 0, kW * 2, kH * 2, picture, false);
-    PresentFrame();
-    XSync(display, False);
-    usleep(50000);
-    const Window window = FindWindow(display, DefaultRootWindow(display));
-    if (window) diff = FullScreenDifference(display, window, shown);
-    if (diff.empty()) return diff;
-  }
-  return diff;
+  return PresentUntilShown(
+      display,
+      [&]() -> std::string {
+        DrawStretched(0, 0, kW * 2, kH * 2, picture, false);
+        return "";
+      },
+      [&](Window window) { return FullScreenDifference(display, window, shown); });
 }
 
 // Full screen from the start, a 2x window, and full screen again.

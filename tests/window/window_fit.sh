@@ -20,20 +20,8 @@ export LINE3=$line3 LINE2=$line2
 # What the scripts below share: the game's window at scale $scale.
 cat > "$WORK/fit_lib.sh" <<'LIB'
 source "$HERE/lib.sh"
+source "$HERE/menu_lib.sh"
 cd "$GAMEDIR"
-# Logical point (x, y) of the 512 x 288 screen in the window.
-at() { echo $(( $1 * scale + scale / 2 )) $(( $2 * scale + scale / 2 )); }
-lit() { [ "$(pixel "$id" $(at "$1" "$2"))" != 000000 ]; }
-# The title, whole: its logo in the middle and the last letter of the
-# credit line in the bottom right-hand corner.
-title_whole() {
-  [ "$(pixel "$id" $(at 256 20))" = 000000 ] &&
-    [ "$(brightness "$(pixel "$id" $(at 256 70))")" -gt 60 ] && lit 509 276
-}
-title_cursor_on() { lit 205 $(( 178 + 16 * $1 )); }
-option_cursor_on() { lit 125 $(( 82 + 22 * $1 )); }
-menu_open() { [ "$(pixel "$id" $(at 138 38))" = ffffff ]; }
-has_size() { [ "$(window_size "$id")" = "$1" ]; }
 # The window lies wholly on the W x H screen, borders included.
 on_screen() {
   local x y w h
@@ -44,39 +32,15 @@ on_screen() {
     fail "the window ${w}x$h at ($x, $y) with borders $left $top $right $bottom is off the $1 x $2 screen"
 }
 left=0 top=0 right=0 bottom=0
-start_game() {
-  "$EXE" "$@" 2>err.txt & pid=$!
-  id=$(wait_window QUENDA-VOX) || fail "no window appeared"
-  xdotool windowfocus "$id"
-}
-saved_scale() { od -An -t d4 -j 8 -N 4 Data_b/savedata.sav | xargs; }
 said() { [ "$(cat err.txt)" = "$1" ] || fail "the game said: $(cat err.txt)"; }
-# The title's menu takes input once it has faded in (its cursor shows before).
-title_ready() {
-  wait_for 30 title_cursor_on 0 || fail "no title menu"
-  sleep 1
-}
-open_options() {
-  title_ready
-  press Down
-  wait_for 10 title_cursor_on 1 || fail "the cursor did not move to RECORDS"
-  press Down
-  wait_for 10 title_cursor_on 2 || fail "the cursor did not reach OPTIONS"
+# A scale one step bigger chosen in the option menu's SCREEN MODE row: the
+# game says $1 and goes on drawing the menu.
+choose_bigger_scale() {
+  press Right
   press z
-  wait_for 30 option_cursor_on 0 || fail "the option menu did not open"
-  wait_for 10 menu_open || fail "the option menu did not finish fading in"
-  press Down
-  wait_for 10 option_cursor_on 1 || fail "the cursor did not move to SE VOLUME"
-  press Down
-  wait_for 10 option_cursor_on 2 || fail "the cursor did not reach SCREEN MODE"
-}
-leave_options_and_quit() {
-  press Escape                   # leave the menu
-  wait_for 30 title_cursor_on 2 || fail "not back on the title menu"
-  press Escape                   # EXIT GAME
-  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not quit"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  wait_for 20 test -s err.txt || fail "nothing said when a bigger scale was chosen"
+  said "$1"
+  wait_for 20 option_cursor_on 2 || fail "no menu drawn after a bigger scale was chosen"
 }
 LIB
 
@@ -97,12 +61,8 @@ xvfb-run -a -s "-noreset -screen 0 1280x720x24" bash -c '
   # ---- 3x chosen in the option settings: saved ----
   start_game
   has_size 1024x576 || fail "window is $(window_size "$id"), expected 1024x576"
-  open_options
-  press Right                    # 2X -> 3X
-  press z
-  wait_for 20 test -s err.txt || fail "nothing said when 3x was chosen"
-  said "$LINE3"
-  wait_for 20 option_cursor_on 2 || fail "no menu drawn after 3x was chosen"
+  open_options 2
+  choose_bigger_scale "$LINE3"   # 2X -> 3X
   has_size 1024x576 || fail "window is $(window_size "$id") after 3x was chosen"
   on_screen 1280 720
   leave_options_and_quit
@@ -115,9 +75,7 @@ xvfb-run -a -s "-noreset -screen 0 1280x720x24" bash -c '
   on_screen 1280 720
   said "$LINE3"
   "$WMCLOSE" "$id"
-  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { kill $pid; fail "the game did not close"; }
-  wait $pid; rc=$?
-  [ "$rc" = 0 ] || fail "the game exited with $rc"
+  game_ended
   [ "$(saved_scale)" = 3 ] || fail "saved scale $(saved_scale) after closing, expected 3"
 ' || exit 1
 
@@ -134,12 +92,8 @@ xvfb-run -a -s "-noreset -screen 0 1100x590x24" bash -c '
   read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS |
                                     sed "s/.*= //; s/,//g")
   [ $(( 576 + top + bottom )) -gt 590 ] || fail "borders $top + $bottom leave room for 2x"
-  open_options
-  press Right                    # 1X -> 2X
-  press z
-  wait_for 20 test -s err.txt || fail "nothing said when 2x was chosen"
-  said "$LINE2"
-  wait_for 20 option_cursor_on 2 || fail "no menu drawn after 2x was chosen"
+  open_options 2
+  choose_bigger_scale "$LINE2"   # 1X -> 2X
   has_size 512x288 || fail "window is $(window_size "$id") after 2x was chosen"
   on_screen 1100 590
   leave_options_and_quit
