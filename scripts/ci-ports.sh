@@ -210,7 +210,7 @@ run_tests "arm64 game" \
 p2=$!
 wait $p1
 wait $p2
-run_tests "arm64 golden" "Goldens/*" "${qemu[@]}" tests/golden_tests
+run_tests "arm64 golden" "*" "${qemu[@]}" tests/golden_tests
 check_required arm64
 verify "arm64" "${qemu[@]}" ./quenda-vox --verify "$root/$golden" --data "$arm/Data_b"
 echo "ci-ports: arm64 BM_StageFrame under qemu (a sanity check, not a speed):"
