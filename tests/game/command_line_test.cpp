@@ -184,6 +184,41 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
 }
 #endif
 
+// What the program prints and the exit status it ends with, for the lines
+// it answers without starting (the same as TheProgramAnswersAndExits, here
+// in this process, on every system).
+TEST(CommandLine, AnsweredLinesPrintAndGiveTheirExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, HelpText(), ""},
+      {{"--version"}, 0, "quenda-vox 1.0.0\n", ""},
+      {{"--window-scale", "0"},
+       2,
+       "",
+       "quenda-vox: window scale '0' is not 1, 2 or 3; " + std::string(kUsage) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "quenda-vox");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    LaunchOptions launch;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = HandleCommandLine(static_cast<int>(argv.size()), argv.data(), &launch);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+  }
+}
+
 TEST(CommandLine, ALineToPlayGivesNoExitCodeAndHandsOnItsOptions) {
   const char* const argv[] = {"quenda-vox", "--window-scale", "3"};
   LaunchOptions launch;

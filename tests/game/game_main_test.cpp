@@ -72,6 +72,22 @@ TEST(GameMainExit, TheClosedWindowEndsTheGameWithZeroAndTheSave) {
   EXPECT_EQ(game.ReadSaveFile().size(), 96u);
 }
 
+// Without the game's data, the game and the replay viewer end before they
+// start, with the status that says the program cannot run.
+TEST(GameMainExit, NoDataFolderEndsTheGameAndTheViewerWithCannotRun) {
+  harness::Options options;
+  options.dataFolder = false;
+  Game game(options);
+  const int64_t shown = inspect::PresentCount();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GameMain(), kExitCannotRun);
+  const std::string golden = std::string(QUENDA_SOURCE_DIR) + "/tests/golden/stage1_goal.qvr";
+  EXPECT_EQ(PlayReplayOption(golden.c_str(), LaunchOptions{}), kExitCannotRun);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("quenda-vox: no data folder: "), std::string::npos) << err;
+  EXPECT_EQ(inspect::PresentCount(), shown);  // nothing was shown
+}
+
 // ---- the replay viewer's pause ----
 // (The window's going is a hang-up here, which Windows does not have.)
 #ifndef _WIN32

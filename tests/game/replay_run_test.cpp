@@ -137,6 +137,15 @@ TEST(VerifyOption, AFifoIsRefusedAtOnce) {
 // ended by the alarm and fails the test) ----
 #ifndef _WIN32
 
+// Whether the mixer gives anything but silence for one frame of sound.
+bool SoundAudible() {
+  std::vector<float> frame(735 * 2);
+  plat::MixAudio(frame.data(), 735);
+  for (float v : frame)
+    if (v != 0.0f) return true;
+  return false;
+}
+
 struct ViewerWatch {
   int closeAtFrame = -1;    // closes the window at this frame of the replay
   bool drawnAfter = false;  // a frame was drawn after the replay ended
@@ -163,6 +172,7 @@ void WatchTheViewer(const inspect::DrawnPart&) {
   testing::internal::CaptureStdout();
   const int code = PlayReplayOption(file.c_str());
   const std::string out = testing::internal::GetCapturedStdout();
+  const bool silentAtEnd = !SoundAudible();
   const ViewerWatch& w = g_viewer;
   // The replayed game begins as one started from the title: with the start piece.
   std::string startPiece = "?";
@@ -185,15 +195,15 @@ void WatchTheViewer(const inspect::DrawnPart&) {
     const int64_t shown = inspect::PresentCount();
     const int64_t frames = replay.frameCount / speed;
     const int64_t waited = inspect::PeekClock() - 1000000;  // the clock starts at 1 s
-    ok = ok && out == ResultLine(replay) && shown >= frames - 1 && shown <= frames + 1 &&
-         waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
+    ok = ok && out == ResultLine(replay) && silentAtEnd && shown >= frames - 1 &&
+         shown <= frames + 1 && waited >= 16666 * (frames - 2) && waited <= 16667 * (frames + 2);
     std::fprintf(stderr, "shown %lld, waited %lld us, ", static_cast<long long>(shown),
                  static_cast<long long>(waited));
   }
   std::fprintf(stderr,
-               "start piece played %d, nothing written %d, drawn after the end %d, exit code %d, "
-               "printed \"%s\"\n",
-               startPlayed, nothingWritten, w.drawnAfter, code, out.c_str());
+               "start piece played %d, nothing written %d, drawn after the end %d, silent at the "
+               "end %d, exit code %d, printed \"%s\"\n",
+               startPlayed, nothingWritten, w.drawnAfter, silentAtEnd, code, out.c_str());
   std::fflush(stderr);
   test_process::ExitChild(ok ? 0 : 1);
 }
@@ -264,15 +274,6 @@ struct PauseWatch {
   std::vector<inspect::DrawnPart> letters;
 };
 PauseWatch g_pause;
-
-// Whether the mixer gives anything but silence for one frame of sound.
-bool SoundAudible() {
-  std::vector<float> frame(735 * 2);
-  plat::MixAudio(frame.data(), 735);
-  for (float v : frame)
-    if (v != 0.0f) return true;
-  return false;
-}
 
 // Escape at frame 30 of the replay; the parts drawn after that frame are the
 // banner's letters. At the first of them the window closes, which ends the

@@ -10,7 +10,9 @@ exe=$1 data=$2 wmclose=$3 xpixel=$4
 golden=$here/../golden/stage1_goal.qvr
 setup_game "$exe" "$data"
 cd "$WORK" || fail "no work folder"
-verified=$("$exe" --verify "$golden") || fail "--verify failed: $verified"
+# --verify opens no window: it runs with no display at all.
+verified=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --verify "$golden") ||
+  fail "--verify failed: $verified"
 expected=$(echo "$verified" | grep '^score ')
 [ -n "$expected" ] || fail "--verify printed no score: $verified"
 (cd Data_b && find . | sort) > data-before.txt
