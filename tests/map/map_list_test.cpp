@@ -407,6 +407,61 @@ TEST_F(MapListTest, DamagedListIsNamedWithTheLineWhereReadingStopped) {
   EXPECT_EQ(Narrow(map_.layers[1].layerName), "n");
 }
 
+// A list that kept its entries to a line each, then has one run over its
+// line, is found damaged only lines later: the first such entry is named with
+// the damage. A list whose first entry (the five numbers) runs over its line,
+// or one damaged inside the entry that runs over, says only where reading
+// stopped.
+TEST_F(MapListTest, TheFirstEntryThatRunsOverItsLineIsNamedWithTheDamage) {
+  // The main list's layers with the last one's outline flag not a number.
+  const std::string layers = "a,m0,20,40,18,12,0\nb,m1,15,40,18,6,2\nc,m2,14,40,18,3,x\n";
+  const std::string head = "3,40,18,5,99\n3\n";
+  const std::string points = "s1,100,20,30,40\ns2,1,2,3,4\ns3,5,6,7,8\n";
+  auto ranOver = [](const char* what, int line) {
+    return std::string("; ") + what + " that begins at line " + std::to_string(line) +
+           " takes fields from line " + std::to_string(line + 1) +
+           " too: a field may be missing there";
+  };
+  const std::string outline = "a layer's outline flag is not a number";
+  const struct {
+    const char* name;
+    std::string list;
+    std::string said;  // after "reading stopped at "
+  } cases[] = {
+      {"a start point over two lines",
+       head + "s1,100,20,30,40\ns2,1,2\n3,4\ns3,5,6,7,8\n3,10\n" + layers,
+       "line 10 (" + outline + ranOver("the start point", 4) + ")"},
+      {"two start points over two lines each: the first is named",
+       head + "s1,100,20,30,40\ns2,1,2\n3,4\ns3,5\n6,7,8\n3,10\n" + layers,
+       "line 11 (" + outline + ranOver("the start point", 4) + ")"},
+      {"the layer count over two lines", head + points + "3\n10\n" + layers,
+       "line 10 (" + outline + ranOver("the layer count", 6) + ")"},
+      {"a layer over two lines",
+       head + points + "3,10\na,m0,20\n40,18,12,0\n" + layers.substr(layers.find('b')),
+       "line 10 (" + outline + ranOver("the layer", 7) + ")"},
+      // The first line holds the first start point too: it counts as an
+      // entry kept to its line.
+      {"the first start point on the first line",
+       "3,40,18,5,99,3,s1,100,20,30,40\ns2,1,2\n3,4\ns3,5,6,7,8\n3,10\n" + layers,
+       "line 8 (" + outline + ranOver("the start point", 2) + ")"},
+      {"the five numbers over five lines",
+       "3\n40\n18\n5\n99\n3\ns1,100,20,30,40\ns2,1,2\n3,4\ns3,5,6,7,8\n3,10\n" + layers,
+       "line 14 (" + outline + ")"},
+      {"damaged inside the entry that runs over", head + points + "3,10\na,m0,20,40\n18,12,x\n",
+       "line 8 (" + outline + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(c.list), -4);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "quenda-vox: the map list ./map/list.txt is damaged: reading stopped at " + c.said + "\n");
+    map_.Release();
+  }
+}
+
 TEST_F(MapListTest, SheetsAreSharedFromLayer2OnWithLayers1AndUp) {
   for (const char* chip : {"a", "b", "x", "stones"}) PutSheet(chip);
   Put("map/mapchips/b.txt", "3,2,4\n");
