@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +129,18 @@ TEST_F(WholeFileTest, ANewFileIsMadeOnlyWhereNothingIs) {
   EXPECT_TRUE(os::CloseFile(fd));
 }
 #endif
+
+// A write the system refuses fails with the system's reason, or quietly for
+// a caller that does not ask for it.
+TEST_F(WholeFileTest, AFolderThatIsNotThereIsTheSystemsFailure) {
+  const std::string path = (dir_ / "missing" / "file.bin").string();
+  const Bytes bytes = Pattern(96, 4);
+  std::string error;
+  EXPECT_FALSE(WriteWholeFile(path, bytes.data(), bytes.size(), &error));
+  EXPECT_EQ(error, std::strerror(ENOENT));
+  EXPECT_FALSE(WriteWholeFile(path, bytes.data(), bytes.size(), nullptr));
+  EXPECT_TRUE(Entries().empty());
+}
 
 // Only the names of the writer's own temporary files count as leftovers.
 TEST_F(WholeFileTest, OtherFilesBesideItStay) {

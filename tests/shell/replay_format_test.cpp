@@ -218,6 +218,12 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
        }),
        "too large: its input runs for more than 5184000 frames"},
       {"a run count beyond the file", allOnesCount(52), "too large: 4294967295 input runs"},
+      // As many runs as a replay may have frames is not too many: the file
+      // just does not hold them.
+      {"the most runs, beyond the file", patched([](Bytes& b) {
+         for (int i = 0; i < 4; ++i) b[52 + i] = static_cast<uint8_t>(kMaxReplayFrames >> (8 * i));
+       }),
+       "truncated: it ends after 104 bytes, inside its input"},
       {"a seed count beyond the file", allOnesCount(44), "too large: 4294967295 seeds"},
       {"a digest count beyond the file", allOnesCount(80),
        "damaged: 4294967295 digests for 201 frames"},
