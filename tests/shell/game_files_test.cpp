@@ -232,6 +232,29 @@ TEST(GameFilesInGame, WithDataGivenTheSaveGoesIntoTheUsersFolderOnly) {
   EXPECT_TRUE(test_bytes::TemporaryFilesIn(folder).empty());
 }
 
+// With --data the save is the user's only: a newer one inside the data
+// folder is none of this game's (it may be a portable copy's).
+TEST(GameFilesInGame, WithDataGivenANewerSaveInTheDataFolderIsNotRead) {
+  harness::Options options;
+  Bytes inData(96, 0), users(96, 0);
+  inData[SaveData::windowScale] = 1;
+  users[SaveData::windowScale] = 3;
+  options.saveFile = inData;
+  options.withSaveFile = true;
+  Game game(options);
+  const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
+  fs::create_directories(folder);
+  test_bytes::WriteBytes(folder / "savedata.sav", users);
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(folder / "savedata.sav", now - std::chrono::hours(2));
+  fs::last_write_time(game.SavePath(), now - std::chrono::hours(1));
+  LaunchOptions launch;
+  launch.dataFolder = game.DataDir();
+  ASSERT_EQ(game.Start(launch), 0);
+  EXPECT_EQ(DataFolderFoundBy(), DataFolderSource::Option);
+  EXPECT_EQ(WindowScale, 3);
+}
+
 TEST(GameFilesInGame, ThePortableLayoutReadsAndWritesTheSaveInTheDataFolder) {
   harness::Options options;
   Bytes save(96, 0);
