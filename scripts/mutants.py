@@ -863,7 +863,8 @@ def main(argv=None) -> int:
     ap.add_argument(
         "--resume",
         type=Path,
-        help="results of an interrupted run (a copy of its progress.jsonl): the mutants it finished are not run again",
+        help="results of an interrupted run (its build-mutants/progress.jsonl, which is read "
+        "before it is written again): the mutants it finished are not run again",
     )
     ap.add_argument(
         "--rekey",
@@ -970,8 +971,10 @@ def main(argv=None) -> int:
         queue = [p for p in queue if p[0] not in earlier]
         log(f"{len(results)} results taken from {args.resume}")
     resumed = len(results)
-    progress = args.cache / "progress.jsonl"  # every result as it comes, for a look while it runs
-    progress.write_text("")
+    # Every result as it comes, for a look while it runs; it starts with the
+    # results taken over, so that a run resumed from it can be resumed again.
+    progress = args.cache / "progress.jsonl"
+    progress.write_text("".join(json.dumps(dataclasses.asdict(r)) + "\n" for r in results))
     run_start = time.time()
 
     def work(worker: Worker) -> None:
