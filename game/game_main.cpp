@@ -107,8 +107,18 @@ void PaceFrame() {
 bool g_present = true;
 bool g_pace = true;
 
+// Says once why the game leaves when nobody closed its window.
+void SayWhyLeaving() {
+  const std::string reason = QuitReason();
+  if (reason.empty()) return;
+  const bool saves = !ReplayHoldsSaves() && !SaveWritesHeld();
+  std::fprintf(stderr, "quenda-vox: %s; %s\n", reason.c_str(),
+               saves ? "saving and quitting" : "quitting");
+}
+
 void RunFrame() {
   if (PumpMessages() != 0) {
+    SayWhyLeaving();
     RequestedScene = SceneQuit;
     return;
   }
@@ -162,12 +172,20 @@ int GameStartup(const LaunchOptions& launch) {
   // to it. Without one, or with a folder that holds nothing of the game, the
   // game would open a black window that nothing can be done in: it does not
   // start.
-  LocateGameFiles(launch.dataFolder, ProgramFolder());
+  // A playback (--replay, --verify) writes nothing.
+  const bool writes = !ReplayHoldsSaves();
+  LocateGameFiles(launch.dataFolder, ProgramFolder(), writes);
   if (DataFolder().empty()) return kExitCannotRun;
   if (const std::string missing = MissingGameData(DataFolder()); !missing.empty()) {
     std::fprintf(stderr, "quenda-vox: %s is not the game's data folder: %s\n", DataFolder().c_str(),
                  missing.c_str());
     return kExitCannotRun;
+  }
+  // One copy per save: a second copy would write its settings and records
+  // over the first one's. Taken before the save is read.
+  if (writes && LockWrittenFiles() == WriteLock::HeldByAnotherCopy) {
+    std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kCaption);
+    return kExitAlreadyRunning;
   }
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
@@ -233,7 +251,10 @@ void SetFramePresentation(bool present, bool pace) {
 }
 
 bool IdleFrame() {
-  if (PumpMessages() != 0) return false;
+  if (PumpMessages() != 0) {
+    SayWhyLeaving();
+    return false;
+  }
   PresentOffscreen();
   PaceFrame();
   return true;

@@ -7,11 +7,15 @@
 // data folder, a folder without the game's data, an unreadable replay), as
 // for a command line that is wrong.
 constexpr int kExitCannotRun = 2;
+// The process exit code when another copy of the game runs with the same save
+// (-1, as when the platform cannot be started: 255 to the shell).
+constexpr int kExitAlreadyRunning = -1;
 
 // Start-up in its fixed order, then the build of the first scene (the title),
 // with what the command line asks for. Returns 0; kExitCannotRun, said in one
 // line on stderr, when there is no data folder or it holds none of the
-// game's data; -1 when the platform cannot be started.
+// game's data; kExitAlreadyRunning when another copy runs with the same save;
+// -1 when the platform cannot be started.
 int GameStartup(const LaunchOptions& launch = {});
 // One frame. When the frame ends with a scene request, the scene is left and
 // the next one built, or, for a quit, the platform is shut down and the call

@@ -16,6 +16,7 @@
 #include "screens/title.h"
 #include "shell/effects.h"
 #include "shell/replay.h"
+#include "shell/report.h"
 #include "shell/save.h"
 #include "shell/screen_override.h"
 #include "shell/shell_state.h"
@@ -83,10 +84,8 @@ bool BuildStageScene(int request) {
   ChooseChunks(request, Stage, RandomMode, chunks);
   std::string groundFailure;
   if (!BuildStage(chunks[0], chunks[1], chunks[2], chunks[3], chunks[4], &groundFailure)) {
-    std::fprintf(stderr,
-                 "quenda-vox: stage %d cannot be built: %s did not load, so the stage would "
-                 "have no ground; back to the title\n",
-                 Stage, groundFailure.c_str());
+    ReportOnce("stage " + std::to_string(Stage) + " cannot be built: " + groundFailure +
+               " did not load, so the stage would have no ground; back to the title");
     LiveMap().Release();
     RequestedScene = SceneTitle;
     ExtraLifeCount = 0;

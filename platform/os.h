@@ -59,6 +59,20 @@ void SyncFolder(const char* path);
 // Makes the folder the working folder: 0, or -1 when it cannot be entered.
 int ChangeFolder(const char* path);
 
+// ---- the temporary files of whole-file writes ----
+
+// Marks a temporary file just made with CreateNewFile as being written, for
+// as long as it stays open, so that RemoveAbandonedTemporary leaves it alone.
+// False when it was taken for abandoned and removed before the mark held: the
+// writer then makes another. (POSIX: an flock, which the system drops when
+// the file is closed or the process ends; Windows: nothing to do, since a
+// file open in one process cannot be removed by another.)
+bool ClaimTemporary(int fd);
+// Removes the entry at `path` (never what a link points to) unless it is a
+// file that a writer holds (ClaimTemporary) or that belongs to another user.
+// True when it was removed.
+bool RemoveAbandonedTemporary(const char* path);
+
 // ---- the single-copy lock ----
 
 // What became of an attempt to take the lock.
@@ -66,14 +80,13 @@ struct LockResult {
   int64_t token = -1;          // >= 0 when taken
   bool heldElsewhere = false;  // another running process holds it
   std::string why;             // otherwise: why it could not be taken
-  std::string note;            // a warning to say even when it was taken ("" when none)
 };
-// Takes the lock named `name` (letters, digits, '-', '_' and '.') for this
-// user. The system drops the lock when the process ends, however it ends.
-// POSIX: a lock file held with flock in a folder no other user can make or
-// replace ($XDG_RUNTIME_DIR when it is the user's own and private, else the
-// user's data folder's quenda-vox/), never opened through a link.
-LockResult AcquireSingleCopyLock(const std::string& name);
-void ReleaseSingleCopyLock(int64_t token);
+// Takes the lock file at `path`, made when it is not there. It is
+// held until ReleaseLockFile or the end of the process, however it ends, so
+// a crashed run never blocks the next one. It is never opened through a link,
+// and another user's file at its name is never taken over. POSIX: a file of
+// this user held with flock; Windows: a file opened for this process alone.
+LockResult AcquireLockFile(const std::string& path);
+void ReleaseLockFile(int64_t token);
 
 }  // namespace os

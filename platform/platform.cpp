@@ -6,6 +6,8 @@
 #endif
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/internal.h"
 #include "platform/os.h"
@@ -17,7 +19,8 @@ std::unique_ptr<Backend> g_backend;
 bool g_headless = false;
 WindowConfig g_config;
 std::string g_loadFailure;
-bool g_goneReported = false;  // the hang-up or the lost display was reported
+std::string g_quitReason;     // why the game must leave, until told
+bool g_goneReported = false;  // the hang-up or the lost display was told
 }  // namespace
 
 void SetLoadFailure(std::string why) { g_loadFailure = std::move(why); }
@@ -57,6 +60,7 @@ int PlatformInit() {
   g_backend = std::move(backend);
   CatchHangUp();
   g_goneReported = false;
+  g_quitReason.clear();
   ResizeBackBuffer(g_config.width, g_config.height);
   ResetRenderState();
   return 0;
@@ -80,16 +84,17 @@ int PumpMessages() {
   if (!g_backend) return 0;
   const int closed = g_backend->PumpMessages();
   // Nobody may be left to close the window, or nothing left to show it in:
-  // the game leaves as if it had been closed, saying why once.
+  // the game leaves as if it had been closed, and QuitReason says why once.
   const bool hangUp = HangUpReceived();
   const char* displayFailure = hangUp ? nullptr : DisplayFailure();
   if ((hangUp || displayFailure) && !g_goneReported) {
     g_goneReported = true;
-    std::fprintf(stderr, "quenda-vox: %s; saving and quitting\n",
-                 hangUp ? "the terminal hung up (SIGHUP)" : displayFailure);
+    g_quitReason = hangUp ? "the terminal hung up (SIGHUP)" : displayFailure;
   }
   return closed != 0 || hangUp || displayFailure ? 1 : 0;
 }
+
+std::string QuitReason() { return std::exchange(plat::g_quitReason, std::string()); }
 
 void SetLogFileEnabled(bool) {}
 void SetNarrowCodePage(int) {}

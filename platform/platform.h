@@ -19,14 +19,10 @@
 // ---------------------------------------------------------------------------
 
 // Opens the window (or, with the headless backend, nothing) and the audio
-// device. Returns 0, or -1 when the window cannot be made, when another
-// running copy uses the same window caption, or when the lock that tells
-// cannot be taken (each said in one line on stderr). The lock is a file named
-// after the caption in a folder only the user can change ($XDG_RUNTIME_DIR,
-// else the user's data folder's quenda-vox/), held with flock so that a
-// crashed run never leaves a stale lock; on Windows a named mutex of the
-// session. Without an audio device the sound still works silently (said once
-// on stderr): every sound operation keeps its state.
+// device. Returns 0, or -1 when the window cannot be made (said in one line
+// on stderr). Without an audio device the sound still works silently (said
+// once on stderr): every sound operation keeps its state. (The lock that keeps
+// a second copy from the same save is the game's own: shell/game_files.h.)
 int PlatformInit();
 // Closes the window and the audio device and releases every handle.
 void PlatformEnd();
@@ -38,6 +34,10 @@ void PlatformEnd();
 // had it, the call does not return until the window is active again (or is
 // closed).
 int PumpMessages();
+// Why PumpMessages asked the game to leave when nobody closed the window (the
+// terminal hung up, the display went away), in a few words; "" when it did
+// not, and once it has been asked.
+std::string QuitReason();
 
 void SetLogFileEnabled(bool enabled);  // there is no log file; kept for symmetry
 void SetNarrowCodePage(int codePage);  // narrow text is always UTF-8
@@ -59,9 +59,9 @@ void ChangeWindowMode(bool windowed);
 // new window opens on, after it about the window's own.
 int WindowScaleThatFits(int width, int height, int wanted);
 
-// Call before PlatformInit: no window, no audio device and no lock file; a
-// clock that moves on only as the program reads it or waits, and no keyboard
-// or pad. For a run that nobody watches (a replay's verification).
+// Call before PlatformInit: no window, no audio device; a clock that moves on
+// only as the program reads it or waits, and no keyboard or pad. For a run that nobody watches (a
+// replay's verification).
 void UseWindowlessPlatform();
 
 // The working folder. Returns 0, or -1 when it does not exist.
@@ -70,6 +70,17 @@ int SetWorkingFolder(const char* utf8Path);
 // ---------------------------------------------------------------------------
 // Folders (system.cpp)
 // ---------------------------------------------------------------------------
+
+// The separator of a path's folders as the system writes it, and whether the
+// system installs a program's data in share/ beside its bin/ folder (POSIX
+// systems do; a Windows program carries its data beside it).
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+constexpr bool kSharedDataBesideBin = false;
+#else
+constexpr char kPathSeparator = '/';
+constexpr bool kSharedDataBesideBin = true;
+#endif
 
 // The absolute folder of the running program's file, or "" when unknown.
 std::string ProgramFolder();

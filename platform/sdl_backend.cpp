@@ -11,26 +11,12 @@
 #include <vector>
 
 #include "platform/internal.h"
-#include "platform/os.h"
 #include "platform/probe.h"
 
 namespace plat {
 namespace {
 
 constexpr int kFramesPerPresent = kMixRate / 60;
-
-// One lock per window caption and user: a second copy of the game fails to
-// start. The system drops it when a process dies, so a crashed run never
-// blocks the next one.
-os::LockResult AcquireCaptionLock(const std::string& caption) {
-  std::string name;
-  for (char c : caption) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.';
-    name += plain ? c : '_';
-  }
-  return os::AcquireSingleCopyLock(name);
-}
 
 // SDL's video drivers that show nothing.
 bool IsInvisibleVideoDriver(const char* driver) {
@@ -95,19 +81,6 @@ class SdlBackend final : public Backend {
  public:
   int Init(const WindowConfig& cfg) override {
     ForgetDisplay();
-    const os::LockResult lock = AcquireCaptionLock(cfg.caption);
-    if (!lock.note.empty()) std::fprintf(stderr, "quenda-vox: %s\n", lock.note.c_str());
-    if (lock.heldElsewhere) {
-      std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n",
-                   cfg.caption.c_str());
-      return -1;
-    }
-    if (lock.token < 0) {
-      std::fprintf(stderr, "quenda-vox: cannot take the lock that keeps a second copy out: %s\n",
-                   lock.why.c_str());
-      return -1;
-    }
-    lockToken_ = lock.token;
     // The pump already holds the game still while the window is inactive; pad
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -465,13 +438,10 @@ class SdlBackend final : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    os::ReleaseSingleCopyLock(lockToken_);
-    lockToken_ = -1;
   }
 
   WindowConfig config_;
   Borders borders_;
-  int64_t lockToken_ = -1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -185,61 +185,47 @@ void SyncFolder(const char* path) {
 
 int ChangeFolder(const char* path) { return path && chdir(path) == 0 ? 0 : -1; }
 
-namespace {
-
-// Whether the folder is one only this user can change: a folder itself (not a
-// link to one), owned by the user, which no group or other user may write.
-// "" when it is, else what is wrong with it.
-std::string PrivateFolderFault(const std::string& folder) {
+bool ClaimTemporary(int fd) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  // A cleaner that took the file for abandoned before the lock held has
+  // removed its name.
   struct stat st;
-  if (lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISLNK(st.st_mode)) return "it is a link";
-  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
-  if (st.st_uid != getuid()) return "it belongs to another user";
-  if ((st.st_mode & 022) != 0) return "other users may write in it";
-  return "";
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-}  // namespace
-
-// A lock file named after the lock and held with flock: the kernel drops it
-// when the process dies, so a crashed run never blocks the next one. It lives
-// where no other user can make it first or put a link in its place: the
-// user's runtime folder, or else the game's folder in the user's data folder.
-LockResult AcquireSingleCopyLock(const std::string& name) {
-  LockResult result;
-  std::string folder;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    const std::string fault = PrivateFolderFault(runtime);
-    if (fault.empty())
-      folder = runtime;
-    else
-      result.note =
-          std::string("the runtime folder ") + runtime + " is not private (" + fault + ")";
-  }
-  if (folder.empty()) {
-    const std::string user = UserDataFolder();
-    if (user.empty()) {
-      result.why = "no private folder to keep it in (no runtime folder, no home folder)";
-      return result;
-    }
-    folder = user + "/quenda-vox";
-    const std::string fault =
-        MakeFolders(folder.c_str()) == 0 ? PrivateFolderFault(folder) : std::strerror(errno);
-    if (!fault.empty()) {
-      result.why = "the folder " + folder + " cannot keep it (" + fault + ")";
-      return result;
-    }
-    if (!result.note.empty()) result.note += "; the lock is kept in " + folder + " instead";
-  }
-  const std::string path = folder + "/" + name + ".lock";
+bool RemoveAbandonedTemporary(const char* path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    result.why = path + ": " + std::strerror(errno);
+    // A link (never followed) or something else no writer of the game makes.
+    struct stat st;
+    return errno == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path) == 0;
+  }
+  struct stat st;
+  bool remove = fstat(fd, &st) == 0 && st.st_uid == getuid();
+  // A regular file goes only when no writer holds it; the lock is held while
+  // the name is removed, so a writer that comes just after sees it gone.
+  if (remove && S_ISREG(st.st_mode)) remove = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = remove && ::unlink(path) == 0;
+  ::close(fd);
+  return removed;
+}
+
+// A lock file held with flock: the kernel drops the lock when the process
+// dies. The file is opened without following a link and must be a file of
+// this user, so nothing another user put there is taken over.
+LockResult AcquireLockFile(const std::string& path) {
+  LockResult result;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    result.why = path + ": " + (errno == ELOOP ? "it is a link" : std::strerror(errno));
     return result;
   }
   struct stat st;
@@ -261,7 +247,7 @@ LockResult AcquireSingleCopyLock(const std::string& name) {
   return result;
 }
 
-void ReleaseSingleCopyLock(int64_t token) {
+void ReleaseLockFile(int64_t token) {
   if (token >= 0) ::close(static_cast<int>(token));
 }
 

@@ -130,28 +130,49 @@ bool RemoveFile(const char* path) { return _wunlink(Wide(path).c_str()) == 0; }
 // MOVEFILE_WRITE_THROUGH already made the move durable.
 void SyncFolder(const char*) {}
 
-// A named mutex in the user's session: the system closes it with the last
-// handle, so a crashed run never blocks the next one. Another session (another
-// user's) has a namespace of its own.
-LockResult AcquireSingleCopyLock(const std::string& name) {
+// A file that a writer has open cannot be removed by another process (the C
+// library opens it without sharing its deletion), so there is nothing to mark.
+bool ClaimTemporary(int) { return true; }
+
+bool RemoveAbandonedTemporary(const char* path) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  // DeleteFileW removes a link itself, not what it points to, and fails on a
+  // file that a writer still has open.
+  return DeleteFileW(wide.c_str()) != 0;
+}
+
+// A lock file opened for this process alone: a second opening fails with a
+// sharing violation until the system closes the handle with the process. A
+// link at its name is opened as the link and refused.
+LockResult AcquireLockFile(const std::string& path) {
   LockResult result;
-  const std::wstring wide = L"Local\\" + Wide(name.c_str()) + L".lock";
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
-  if (!mutex) {
+  const HANDLE file =
+      CreateFileW(Wide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      result.heldElsewhere = true;
+      return result;
+    }
     SetErrnoFromLastError();
-    result.why = std::string("the lock Local\\") + name + ".lock: " + std::strerror(errno);
+    result.why = path + ": " + std::strerror(errno);
     return result;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    result.heldElsewhere = true;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    CloseHandle(file);
+    result.why = path + ": it is a link";
     return result;
   }
-  result.token = static_cast<int64_t>(reinterpret_cast<intptr_t>(mutex));
+  result.token = static_cast<int64_t>(reinterpret_cast<intptr_t>(file));
   return result;
 }
 
-void ReleaseSingleCopyLock(int64_t token) {
+void ReleaseLockFile(int64_t token) {
   if (token >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(token)));
 }
 

@@ -29,26 +29,49 @@ int CreateTemporary(const std::string& path, std::string* temp) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     *temp = TemporaryName(path, device() ^ (++counter * 2654435761u));
     const int fd = os::CreateNewFile(temp->c_str());
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno != EEXIST) return -1;
+    if (fd < 0) continue;
+    // Marked as being written, so that another writer's clean-up leaves it.
+    if (os::ClaimTemporary(fd)) return fd;
+    os::CloseFile(fd);
   }
+  errno = EEXIST;
   return -1;
 }
 
-// Temporary files of this file that a writer killed halfway left behind
-// (the names this writer makes, and the plain ".tmp" of older versions) go
-// once a write has gone through. Only the entries themselves are removed: a
-// link is not followed.
+// Whether the entry's name is that of a temporary file of a file with the
+// given ending (".sav", ".qvr"): "<name><ending>.tmp-" and the eight letters
+// and digits of TemporaryName.
+bool IsTemporaryOf(const std::string& name, const std::string& ending) {
+  const std::string marker = ending + ".tmp-";
+  if (name.size() < marker.size() + 9) return false;
+  const size_t at = name.size() - 8 - marker.size();
+  if (name.compare(at, marker.size(), marker) != 0) return false;
+  for (size_t i = name.size() - 8; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+// Temporary files that writers killed halfway left behind go once a write
+// has gone through: those of every file of the same kind in the folder (a
+// replay's name is never written again, so its own leftovers would stay
+// forever), and the plain ".tmp" of older versions of this file. A temporary
+// file that another writer is still writing is left alone
+// (os::RemoveAbandonedTemporary), and only the entries themselves are
+// removed: a link is not followed.
 void RemoveLeftovers(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path file = fs::path(path);
-  const std::string stem = file.filename().string() + ".tmp";
+  const std::string old = file.filename().string() + ".tmp";
+  const std::string ending = file.extension().string();
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name == stem ||
-        (name.size() == stem.size() + 9 && name.compare(0, stem.size() + 1, stem + "-") == 0))
-      fs::remove(entry.path(), ec);
+    if (name == old || (!ending.empty() && IsTemporaryOf(name, ending)))
+      os::RemoveAbandonedTemporary(entry.path().string().c_str());
   }
 }
 

@@ -11,7 +11,10 @@
 // (a link or file planted under that name is never written through), reach
 // the disk, and then replace the file in one rename, after which the folder's
 // entry is made durable. False on any failure, with the reason in *error: the
-// old file then stays as it was, and no temporary file is left behind.
+// old file then stays as it was, and no temporary file is left behind. After
+// a write has gone through, the temporary files that killed writers left
+// beside files of the same kind (the same ending) go too; one that another
+// process is still writing stays.
 bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, std::string* error);
 
 // Writes all of `size` bytes to the file descriptor. False on failure (errno

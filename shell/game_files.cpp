@@ -1,8 +1,11 @@
 #include "shell/game_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,11 +16,18 @@ constexpr char kGameFolderName[] = "quenda-vox";
 std::string g_dataFolder;
 DataFolderSource g_source = DataFolderSource::None;
 std::string g_writeFolder;
+int64_t g_lockToken = -1;
 
 }  // namespace
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == kPathSeparator ? folder + name : folder + kPathSeparator + name;
+}
+
 std::string InstalledDataFolder(const std::string& programFolder) {
-  if (programFolder.empty()) return "";
+  if (!kSharedDataBesideBin || programFolder.empty()) return "";
   const std::filesystem::path bin = std::filesystem::path(programFolder).lexically_normal();
   // "/usr/bin" and "/usr/bin/" name the same folder.
   const std::filesystem::path prefix =
@@ -27,12 +37,12 @@ std::string InstalledDataFolder(const std::string& programFolder) {
 
 std::string UserWriteFolder() {
   const std::string base = UserDataFolder();
-  return base.empty() ? "" : base + "/" + kGameFolderName;
+  return base.empty() ? "" : JoinPath(base, kGameFolderName);
 }
 
-void LocateGameFiles(const std::string& dataOption, const std::string& programFolder) {
+void LocateGameFiles(const std::string& dataOption, const std::string& programFolder, bool writes) {
   const std::string installed = InstalledDataFolder(programFolder);
-  const std::string beside = programFolder.empty() ? "" : programFolder + "/Data_b";
+  const std::string beside = programFolder.empty() ? "" : JoinPath(programFolder, "Data_b");
   if (!dataOption.empty() && IsFolder(dataOption.c_str())) {
     g_dataFolder = dataOption;
     g_source = DataFolderSource::Option;
@@ -48,9 +58,14 @@ void LocateGameFiles(const std::string& dataOption, const std::string& programFo
   } else {
     g_dataFolder.clear();
     g_source = DataFolderSource::None;
-    std::fprintf(stderr, "quenda-vox: no data folder: none of %s, %s and %s is there\n",
-                 kPortableDataFolder, beside.empty() ? "Data_b beside the program" : beside.c_str(),
-                 installed.empty() ? "share/quenda-vox/Data_b" : installed.c_str());
+    const std::string besideText = beside.empty() ? "Data_b beside the program" : beside;
+    if (kSharedDataBesideBin)
+      std::fprintf(stderr, "quenda-vox: no data folder: none of %s, %s and %s is there\n",
+                   kPortableDataFolder, besideText.c_str(),
+                   installed.empty() ? "share/quenda-vox/Data_b" : installed.c_str());
+    else
+      std::fprintf(stderr, "quenda-vox: no data folder: neither %s nor %s is there\n",
+                   kPortableDataFolder, besideText.c_str());
   }
 
   g_writeFolder.clear();
@@ -58,7 +73,7 @@ void LocateGameFiles(const std::string& dataOption, const std::string& programFo
       g_source == DataFolderSource::Portable || g_source == DataFolderSource::BesideProgram;
   if (portable && IsWritableFolder(g_dataFolder.c_str())) return;
   g_writeFolder = UserWriteFolder();
-  if (portable) {
+  if (portable && writes) {
     std::fprintf(
         stderr, "quenda-vox: the data folder %s cannot be written; saving in %s instead\n",
         g_dataFolder.c_str(),
@@ -79,15 +94,43 @@ DataFolderSource DataFolderFoundBy() { return g_source; }
 
 const std::string& WriteFolder() { return g_writeFolder; }
 
-std::string WrittenFilePath(const char* name) {
-  return g_writeFolder.empty() ? std::string(name) : g_writeFolder + "/" + name;
-}
+std::string WrittenFilePath(const char* name) { return JoinPath(g_writeFolder, name); }
+
+std::string WrittenFilesFolder() { return g_writeFolder.empty() ? g_dataFolder : g_writeFolder; }
 
 bool PrepareWriteFolder() {
   return g_writeFolder.empty() || MakeFolders(g_writeFolder.c_str()) == 0;
 }
 
+WriteLock LockWrittenFiles() {
+  UnlockWrittenFiles();
+  const std::string folder = WrittenFilesFolder();
+  os::LockResult lock;
+  if (folder.empty())
+    lock.why = "no folder to keep it in (no home folder is known)";
+  else if (!PrepareWriteFolder())
+    lock.why = "the folder " + folder + " cannot be made: " + std::strerror(errno);
+  else
+    lock = os::AcquireLockFile(JoinPath(folder, kLockFileName));
+  if (lock.heldElsewhere) return WriteLock::HeldByAnotherCopy;
+  if (lock.token < 0) {
+    std::fprintf(stderr,
+                 "quenda-vox: cannot take the lock that keeps a second copy out: %s; playing on "
+                 "without it\n",
+                 lock.why.c_str());
+    return WriteLock::NotTaken;
+  }
+  g_lockToken = lock.token;
+  return WriteLock::Taken;
+}
+
+void UnlockWrittenFiles() {
+  os::ReleaseLockFile(g_lockToken);
+  g_lockToken = -1;
+}
+
 void ResetGameFiles() {
+  UnlockWrittenFiles();
   g_dataFolder.clear();
   g_source = DataFolderSource::None;
   g_writeFolder.clear();

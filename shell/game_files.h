@@ -8,7 +8,7 @@
 //   3. Data_b/ beside the program's file: the portable layout started from
 //      elsewhere (a shortcut, a file manager, another working folder);
 //   4. share/quenda-vox/Data_b/ beside the bin/ folder of the installed
-//      program.
+//      program (not on Windows, where a program carries its data beside it).
 // Files the game writes go into the data folder only in the portable layout
 // (2 or 3). Otherwise they go into $XDG_DATA_HOME/quenda-vox/ (by default
 // ~/.local/share/quenda-vox/; on Windows %LOCALAPPDATA%\quenda-vox\), made
@@ -25,9 +25,10 @@ enum class DataFolderSource { Option, Portable, BesideProgram, Installed, None }
 
 // Decides both folders from the --data value ("" when not given) and the
 // folder of the program's file, before the working folder changes. Says on
-// stderr when no data folder is there and when a portable data folder is
-// read-only.
-void LocateGameFiles(const std::string& dataOption, const std::string& programFolder);
+// stderr when no data folder is there and, in a run that may write
+// (`writes`), when a portable data folder is read-only.
+void LocateGameFiles(const std::string& dataOption, const std::string& programFolder,
+                     bool writes = true);
 
 // "" when the folder holds the game's data (at least one of its parts:
 // graphics/, bgm/, se/, map/); else what is missing, in a few words. A folder
@@ -42,11 +43,39 @@ DataFolderSource DataFolderFoundBy();
 // data folder of the portable layout), else an absolute path.
 const std::string& WriteFolder();
 
+// The path of `name` inside `folder`, with the system's separator (one, also
+// after a folder that ends with one).
+std::string JoinPath(const std::string& folder, const std::string& name);
 // A written file's path: its name inside WriteFolder().
 std::string WrittenFilePath(const char* name);
+// The folder of the written files as a path from the folder the game was
+// started in (the data folder's path in the portable layout): for messages
+// and for what is done before the working folder changes.
+std::string WrittenFilesFolder();
 // Makes WriteFolder() when it is not there yet (private to the user). Returns
 // true when it is there.
 bool PrepareWriteFolder();
+
+// ---- one copy of the game per save ----
+//
+// A running game holds the lock file "quenda-vox.lock" in the folder of its
+// written files, so a second copy that would write the same save (and
+// replays) does not start, however it was started: from a desktop or a
+// shell, with other environment variables, through another path to the same
+// folder. Copies with saves of their own (another portable folder, another
+// user) run side by side. A playback (--replay, --verify) writes nothing and
+// takes no lock.
+constexpr const char* kLockFileName = "quenda-vox.lock";
+enum class WriteLock { Taken, HeldByAnotherCopy, NotTaken };
+// Takes the lock, making the folder first when it is not there. Before the
+// working folder changes. HeldByAnotherCopy: the caller says so and stops.
+// NotTaken (the folder cannot be made, something other than this user's file
+// is at the lock's name, the system refuses): said in one line on stderr, and
+// the game goes on, since a file that another user put there must never stop
+// it; what it writes is still written whole.
+WriteLock LockWrittenFiles();
+// Gives the lock back (the system also drops it when the process ends).
+void UnlockWrittenFiles();
 
 // Where an installed program's data folder is: share/quenda-vox/Data_b
 // beside the program's folder.
@@ -55,5 +84,6 @@ std::string InstalledDataFolder(const std::string& programFolder);
 // ~/.local/share, on Windows %LOCALAPPDATA%); "" when none is known.
 std::string UserWriteFolder();
 
-// Back to the program start: both folders the working folder.
+// Back to the program start: both folders the working folder, the lock given
+// back.
 void ResetGameFiles();

@@ -46,6 +46,9 @@ struct Session {
   bool upJumps = false;
   // the last recorded game
   std::string lastWritten;
+  // The last replay write failed (and said so): the next failure says nothing
+  // more, and the next write that works says so.
+  bool writeFailing = false;
   Replay lastRecorded;
   bool keepLines = false;
   std::vector<std::pair<uint32_t, std::string>> recordedLines;
@@ -170,19 +173,27 @@ void WriteRecording() {
   }
   std::string error = "too many games in one second";
   if (path.empty() || !WriteReplayFile(path, s.replay, &error)) {
-    std::fprintf(stderr, "quenda-vox: cannot write the replay of this game into %s: %s\n",
-                 folder.string().c_str(), error.c_str());
+    if (!s.writeFailing)
+      std::fprintf(stderr, "quenda-vox: cannot write the replay of this game into %s: %s\n",
+                   folder.string().c_str(), error.c_str());
+    s.writeFailing = true;
     return;
   }
   s.lastWritten = path;
   PruneReplays(folder);
   // The game that set its mode's hi-score is kept beside the others.
+  bool written = true;
   if (NewRecordFlag && s.replay.finalScore > s.replay.hiScoreAtStart) {
     const fs::path best = folder / (s.replay.randomMode ? "best-random.qvr" : "best-normal.qvr");
-    if (!WriteReplayFile(best.string(), s.replay, &error))
+    written = WriteReplayFile(best.string(), s.replay, &error);
+    if (!written && !s.writeFailing)
       std::fprintf(stderr, "quenda-vox: cannot write the replay %s: %s\n", best.string().c_str(),
                    error.c_str());
   }
+  if (written && s.writeFailing)
+    std::fprintf(stderr, "quenda-vox: replays are written into %s again\n",
+                 folder.string().c_str());
+  s.writeFailing = !written;
 }
 
 void FinishRecording(uint8_t end) {

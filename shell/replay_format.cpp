@@ -292,8 +292,14 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
     os::CloseFile(fd);
     return SetError(error, std::string("cannot read it: ") + std::strerror(e));
   }
+  if (size > kMaxReplayBytes) {
+    os::CloseFile(fd);
+    return SetError(error, "too large: " + std::to_string(size) +
+                               " bytes, and a replay is at most " +
+                               std::to_string(kMaxReplayBytes) + " bytes");
+  }
   std::vector<uint8_t> bytes;
-  // One byte beyond the limit tells an oversized file (also one that grows).
+  // One byte beyond the limit tells a file that grows while it is read.
   const size_t limit = static_cast<size_t>(kMaxReplayBytes) + 1;
   bytes.resize(std::min(limit, static_cast<size_t>(size) + 1));
   size_t total = 0;

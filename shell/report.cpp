@@ -12,6 +12,11 @@ std::set<std::string>& Reported() {
   return paths;
 }
 
+std::set<std::string>& SaidMessages() {
+  static std::set<std::string> messages;
+  return messages;
+}
+
 // True the first time a path is named.
 bool FirstReportOf(const char* path) { return Reported().insert(path).second; }
 
@@ -31,4 +36,12 @@ void ReportDamagedFile(const char* path, const std::string& message) {
   if (FirstReportOf(path)) std::fprintf(stderr, "quenda-vox: %s\n", message.c_str());
 }
 
-void ForgetReportedFiles() { Reported().clear(); }
+void ReportOnce(const std::string& message) {
+  if (SaidMessages().insert(message).second)
+    std::fprintf(stderr, "quenda-vox: %s\n", message.c_str());
+}
+
+void ForgetReportedFiles() {
+  Reported().clear();
+  SaidMessages().clear();
+}

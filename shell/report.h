@@ -16,5 +16,8 @@ void ReportLoadFailure(const char16_t* path, const char* why);
 // "quenda-vox: <message>" about a file that loaded only in part (its good
 // parts are used), unless <path> was reported before.
 void ReportDamagedFile(const char* path, const std::string& message);
-// Forgets which files were reported (program restarts, tests).
+// "quenda-vox: <message>", unless the same message was said before in this
+// run (a stage that cannot be built is tried again at every new game).
+void ReportOnce(const std::string& message);
+// Forgets which files and messages were reported (program restarts, tests).
 void ForgetReportedFiles();

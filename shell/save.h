@@ -48,6 +48,12 @@ constexpr int kFormatNumber = 2;
 //     of savedata.sav.bad, savedata.sav.bad.1 .. savedata.sav.bad.4; when all
 //     five are taken (or the rename fails) it stays as it is, and no save is
 //     written in this run.
+// When a portable data folder cannot be written (the game writes in the
+// user's folder instead, shell/game_files.h), the save in the data folder is
+// a second one, which the game never changes. Of the two, an intact one always
+// wins over one that cannot be taken; of two intact ones the game's own is
+// read, unless the portable one is dated later, and not later than now (a
+// date ahead of the clock never counts as the newer).
 void ReadSaveData();
 // Writes the save file (not while a replay plays back). It is written whole
 // (WriteWholeFile), so the old file survives any failure. A failure is said

@@ -1,27 +1,27 @@
-// The single-copy lock: where it is kept (a folder only this user can
-// change), what it refuses to go through (a link, another user's folder) and
-// how a refusal is said.
+// The lock file that keeps a second copy from a folder, and the marks that
+// keep a whole-file writer's temporary file from another writer's clean-up:
+// held once at a time, also across processes and through another path to
+// the same folder; nothing planted at their names is opened through or taken
+// over.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 
 #include "platform/os.h"
-#include "platform/platform.h"
-#include "platform/probe.h"
 #include "tests/support/bytes.h"
-#include "tests/support/environment.h"
 #include "tests/support/harness.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_env::Scoped;
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
@@ -30,108 +30,81 @@ class LockTest : public ::testing::Test {
   void SetUp() override {
     dir_ = harness::MakeTempFolder("quenda-lock");
     fs::permissions(dir_, fs::perms(0755));
-    name_ = "QUENDA-VOX-LOCKTEST-" + std::to_string(getpid());
+    lock_ = (dir_ / "quenda-vox.lock").string();
   }
   void TearDown() override { fs::remove_all(dir_); }
-  // A folder of this user with the given mode.
-  fs::path Folder(const std::string& rel, fs::perms mode) {
-    const fs::path path = dir_ / rel;
-    fs::create_directories(path);
-    fs::permissions(path, mode);
-    return path;
-  }
   static mode_t ModeOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
   }
+  // A child process that takes the lock at `path`, says so through a pipe and
+  // then waits to be killed. Returns its pid once it holds the lock.
+  static pid_t HoldInAnotherProcess(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      const os::LockResult lock = os::AcquireLockFile(path);
+      const char held = lock.token >= 0 ? 'y' : 'n';
+      if (write(ready[1], &held, 1) != 1) test_process::ExitChild(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char held = 0;
+    EXPECT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(held, 'y');
+    return pid;
+  }
+  static void End(pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
   fs::path dir_;
-  std::string name_;
+  std::string lock_;
 };
 
-// The runtime folder when it is this user's and private, else the game's
-// folder in the user's data folder (made private), with a note saying why.
-TEST_F(LockTest, ItIsKeptInAFolderOnlyTheUserCanChange) {
-  const fs::path user = dir_ / "data/quenda-vox";
-  const struct {
-    const char* what;
-    std::optional<std::string> runtime;  // relative to the test's folder
-    fs::perms mode;
-    bool link, otherOwner;
-    std::string folder;  // where the lock goes, relative
-    std::string note;    // what is said, after "the runtime folder <path> "
-  } cases[] = {
-      {"a private runtime folder", "run", fs::perms(0700), false, false, "run", ""},
-      {"no runtime folder", std::nullopt, fs::perms(0700), false, false, "data/quenda-vox", ""},
-      {"a runtime folder others may write", "run-open", fs::perms(0777), false, false,
-       "data/quenda-vox", "is not private (other users may write in it)"},
-      {"a runtime folder that is a link", "run-link", fs::perms(0700), true, false,
-       "data/quenda-vox", "is not private (it is a link)"},
-      {"another user's runtime folder", "run-other", fs::perms(0700), false, true,
-       "data/quenda-vox", "is not private (it belongs to another user)"},
-  };
-  Scoped data("XDG_DATA_HOME", (dir_ / "data").string());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.otherOwner && geteuid() != 0) continue;  // only root can give a folder away
-    fs::remove_all(dir_ / "data");
-    std::optional<std::string> runtime;
-    if (c.runtime) {
-      runtime = (dir_ / *c.runtime).string();
-      if (c.link) {
-        Folder("run-target", fs::perms(0700));
-        fs::create_directory_symlink(dir_ / "run-target", *runtime);
-      } else {
-        Folder(*c.runtime, c.mode);
-        if (c.otherOwner) {
-          ASSERT_EQ(chown(runtime->c_str(), kOtherUser, kOtherUser), 0);
-        }
-      }
-    }
-    Scoped runtimeVar("XDG_RUNTIME_DIR", runtime);
-    const os::LockResult lock = os::AcquireSingleCopyLock(name_);
-    ASSERT_GE(lock.token, 0) << lock.why;
-    EXPECT_FALSE(lock.heldElsewhere);
-    EXPECT_EQ(lock.note, c.note.empty()
-                             ? ""
-                             : "the runtime folder " + *runtime + " " + c.note +
-                                   "; the lock is kept in " + user.string() + " instead");
-    const fs::path file = dir_ / c.folder / (name_ + ".lock");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
-    EXPECT_EQ(ModeOf(file), 0600u);
-    if (c.folder == "data/quenda-vox") {
-      EXPECT_EQ(ModeOf(user), 0700u);
-    }
-    // A runtime folder that was refused holds nothing of the game's.
-    if (c.runtime && c.folder != *c.runtime) {
-      EXPECT_TRUE(fs::is_empty(c.link ? dir_ / "run-target" : fs::path(*runtime)));
-    }
-    os::ReleaseSingleCopyLock(lock.token);
-  }
-}
-
 // A second taker is told that the lock is held, and gets it once it is given
-// back.
+// back. The file is private to the user.
 TEST_F(LockTest, HeldOnceAtATime) {
-  Scoped runtime("XDG_RUNTIME_DIR", Folder("run", fs::perms(0700)).string());
-  const os::LockResult first = os::AcquireSingleCopyLock(name_);
+  const os::LockResult first = os::AcquireLockFile(lock_);
   ASSERT_GE(first.token, 0) << first.why;
-  const os::LockResult second = os::AcquireSingleCopyLock(name_);
+  EXPECT_EQ(ModeOf(lock_), 0600u);
+  const os::LockResult second = os::AcquireLockFile(lock_);
   EXPECT_LT(second.token, 0);
   EXPECT_TRUE(second.heldElsewhere);
   EXPECT_EQ(second.why, "");
-  os::ReleaseSingleCopyLock(first.token);
-  const os::LockResult third = os::AcquireSingleCopyLock(name_);
+  os::ReleaseLockFile(first.token);
+  const os::LockResult third = os::AcquireLockFile(lock_);
   EXPECT_GE(third.token, 0) << third.why;
-  os::ReleaseSingleCopyLock(third.token);
+  os::ReleaseLockFile(third.token);
+}
+
+// Another process holds it until it dies, however it dies; a link to the
+// folder reaches the same lock.
+TEST_F(LockTest, AnotherProcessHoldsItUntilItDiesAlsoThroughAnotherPath) {
+  fs::create_directory_symlink(dir_, dir_.string() + "-link");
+  const std::string viaLink = dir_.string() + "-link/quenda-vox.lock";
+  const pid_t holder = HoldInAnotherProcess(lock_);
+  for (const std::string& path : {lock_, viaLink}) {
+    SCOPED_TRACE(path);
+    const os::LockResult lock = os::AcquireLockFile(path);
+    EXPECT_LT(lock.token, 0);
+    EXPECT_TRUE(lock.heldElsewhere);
+  }
+  End(holder);
+  const os::LockResult lock = os::AcquireLockFile(viaLink);
+  EXPECT_GE(lock.token, 0) << lock.why;
+  os::ReleaseLockFile(lock.token);
+  fs::remove(dir_.string() + "-link");
 }
 
 // Nothing planted at the lock's name is opened through or counted as another
 // copy: the lock is refused, saying why, and a link's target stays as it was.
 TEST_F(LockTest, WhatIsPlantedAtItsNameIsNeverTakenOver) {
-  const fs::path run = Folder("run", fs::perms(0700));
-  Scoped runtime("XDG_RUNTIME_DIR", run.string());
-  const fs::path file = run / (name_ + ".lock");
   const fs::path target = dir_ / "precious.txt";
   test_bytes::WriteBytes(target, {'k', 'e', 'e', 'p'});
   fs::permissions(target, fs::perms(0644));
@@ -139,89 +112,108 @@ TEST_F(LockTest, WhatIsPlantedAtItsNameIsNeverTakenOver) {
     const char* what;
     std::string why;  // after the lock's path
   } cases[] = {
-      {"a link to a file", ": Too many levels of symbolic links"},
-      {"a dangling link", ": Too many levels of symbolic links"},
+      {"a link to a file", ": it is a link"},
+      {"a dangling link", ": it is a link"},
       {"a folder", ": Is a directory"},
+      {"a FIFO", ": not a file of this user"},
       {"another user's file", ": not a file of this user"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(file);
+    fs::remove_all(lock_);
     const std::string what = c.what;
-    if (what == "a link to a file") fs::create_symlink(target, file);
-    if (what == "a dangling link") fs::create_symlink(dir_ / "nowhere", file);
-    if (what == "a folder") fs::create_directory(file);
-    if (what == "another user's file") {
-      if (geteuid() != 0) continue;
-      test_bytes::WriteBytes(file, {});
-      ASSERT_EQ(chown(file.c_str(), kOtherUser, kOtherUser), 0);
+    if (what == "a link to a file") fs::create_symlink(target, lock_);
+    if (what == "a dangling link") fs::create_symlink(dir_ / "nowhere", lock_);
+    if (what == "a folder") fs::create_directory(lock_);
+    if (what == "a FIFO") {
+      ASSERT_EQ(mkfifo(lock_.c_str(), 0600), 0);
     }
-    const os::LockResult lock = os::AcquireSingleCopyLock(name_);
+    if (what == "another user's file") {
+      if (geteuid() != 0) continue;  // only root can give a file away
+      test_bytes::WriteBytes(lock_, {});
+      ASSERT_EQ(chown(lock_.c_str(), kOtherUser, kOtherUser), 0);
+      fs::permissions(lock_, fs::perms(0666));
+    }
+    const os::LockResult lock = os::AcquireLockFile(lock_);
     EXPECT_LT(lock.token, 0);
     EXPECT_FALSE(lock.heldElsewhere);
-    EXPECT_EQ(lock.why, file.string() + c.why);
+    EXPECT_EQ(lock.why, lock_ + c.why);
     EXPECT_EQ(test_bytes::ReadBytes(target), (test_bytes::Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(ModeOf(target), 0644u);
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
   }
 }
 
-// Without a runtime folder the lock no longer lives in /tmp, where any user
-// could make it first: another user's file at the old place stops nothing.
-TEST_F(LockTest, AnotherUsersFileAtTheOldPlaceInTmpStopsNothing) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
-  const fs::path old = fs::path("/tmp") / (name_ + "." + std::to_string(getuid()) + ".lock");
-  test_bytes::WriteBytes(old, {});
-  ASSERT_EQ(chown(old.c_str(), kOtherUser, kOtherUser), 0);
-  fs::permissions(old, fs::perms(0600));
-  Scoped runtime("XDG_RUNTIME_DIR", std::nullopt);
-  Scoped data("XDG_DATA_HOME", (dir_ / "data").string());
-  const os::LockResult lock = os::AcquireSingleCopyLock(name_);
-  EXPECT_GE(lock.token, 0) << lock.why;
-  os::ReleaseSingleCopyLock(lock.token);
-  fs::remove(old);
+// A temporary file that a writer holds, in this process or another, is left
+// to it; one nobody holds goes; so does a link (never what it points to) or
+// a FIFO at such a name; another user's file stays.
+TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
+  const fs::path held = dir_ / "a.sav.tmp-heldhere";
+  const fs::path free = dir_ / "a.sav.tmp-nobodys0";
+  const fs::path link = dir_ / "a.sav.tmp-linklink";
+  const fs::path fifo = dir_ / "a.sav.tmp-fifofifo";
+  const fs::path target = dir_ / "precious.txt";
+  test_bytes::WriteBytes(target, {'k'});
+  const int fd = os::CreateNewFile(held.c_str());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(os::ClaimTemporary(fd));
+  test_bytes::WriteBytes(free, {1, 2});
+  fs::create_symlink(target, link);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(os::RemoveAbandonedTemporary(held.c_str()));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(os::RemoveAbandonedTemporary(free.c_str()));
+  EXPECT_FALSE(fs::exists(free));
+  EXPECT_TRUE(os::RemoveAbandonedTemporary(link.c_str()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_EQ(test_bytes::ReadBytes(target), test_bytes::Bytes{'k'});
+  EXPECT_TRUE(os::RemoveAbandonedTemporary(fifo.c_str()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fifo)));
+  // Closed, the writer's file is abandoned too.
+  os::CloseFile(fd);
+  EXPECT_TRUE(os::RemoveAbandonedTemporary(held.c_str()));
+  EXPECT_FALSE(fs::exists(held));
+
+  // One that a writer in another process holds.
+  const fs::path other = dir_ / "a.sav.tmp-elsewher";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    const int f = os::CreateNewFile(other.c_str());
+    const char ok = f >= 0 && os::ClaimTemporary(f) ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) test_process::ExitChild(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_FALSE(os::RemoveAbandonedTemporary(other.c_str()));
+  EXPECT_TRUE(fs::exists(other));
+  End(pid);
+  EXPECT_TRUE(os::RemoveAbandonedTemporary(other.c_str()));
+
+  if (geteuid() == 0) {
+    const fs::path foreign = dir_ / "a.sav.tmp-foreign0";
+    test_bytes::WriteBytes(foreign, {3});
+    ASSERT_EQ(chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_FALSE(os::RemoveAbandonedTemporary(foreign.c_str()));
+    EXPECT_TRUE(fs::exists(foreign));
+  }
 }
 
-// The user's own folder for it must be private too; when it is not, the lock
-// is refused and the reason named.
-TEST_F(LockTest, AUserFolderOthersMayWriteIsRefused) {
-  Folder("data/quenda-vox", fs::perms(0777));
-  Scoped runtime("XDG_RUNTIME_DIR", std::nullopt);
-  Scoped data("XDG_DATA_HOME", (dir_ / "data").string());
-  const os::LockResult lock = os::AcquireSingleCopyLock(name_);
-  EXPECT_LT(lock.token, 0);
-  EXPECT_FALSE(lock.heldElsewhere);
-  EXPECT_EQ(lock.why, "the folder " + (dir_ / "data/quenda-vox").string() +
-                          " cannot keep it (other users may write in it)");
-}
-
-// The window's start-up says "already running" only for a lock another copy
-// holds, and names any other failure.
-TEST_F(LockTest, StartUpSaysWhyTheLockWasNotTaken) {
-  harness::SetEnvironment("SDL_VIDEODRIVER", "dummy");
-  harness::SetEnvironment("SDL_AUDIODRIVER", "dummy");
-  const fs::path run = Folder("run", fs::perms(0700));
-  Scoped runtime("XDG_RUNTIME_DIR", run.string());
-  inspect::UseHeadless(false);
-  SetWindowCaption(name_.c_str());
-  SetScreenMode(512, 288, 32, 60);
-  ChangeWindowMode(true);
-  const os::LockResult held = os::AcquireSingleCopyLock(name_);
-  ASSERT_GE(held.token, 0) << held.why;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PlatformInit(), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "quenda-vox: another copy of " + name_ + " is already running\n");
-  os::ReleaseSingleCopyLock(held.token);
-  fs::remove(run / (name_ + ".lock"));
-  fs::create_directory(run / (name_ + ".lock"));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PlatformInit(), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "quenda-vox: cannot take the lock that keeps a second copy out: " +
-                (run / (name_ + ".lock")).string() + ": Is a directory\n");
-  fs::remove(run / (name_ + ".lock"));
-  inspect::UseHeadless(true);
+// A file taken for abandoned between its making and its mark is not the
+// writer's any more: the mark says so, and the writer makes another.
+TEST_F(LockTest, AMarkOnAFileThatLostItsNameFails) {
+  const fs::path temp = dir_ / "a.sav.tmp-racedone";
+  const int fd = os::CreateNewFile(temp.c_str());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(os::RemoveAbandonedTemporary(temp.c_str()));
+  EXPECT_FALSE(os::ClaimTemporary(fd));
+  os::CloseFile(fd);
 }
 
 }  // namespace

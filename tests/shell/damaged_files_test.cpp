@@ -90,6 +90,7 @@ Bytes SaveWithHiScore() {
 
 const Bytes kDamagedSave(40, 0xAB);
 
+// Said once in a run, though Play starts two games.
 std::string NotBuilt(const std::string& file) {
   return "quenda-vox: stage 1 cannot be built: " + file +
          " did not load, so the stage would have no ground; back to the title";
@@ -253,7 +254,7 @@ std::vector<Case> Cases() {
                    3,
                    [](harness::Game& g) { Replace(g, "map/vexo1_col.lyr", ""); },
                    {"quenda-vox: cannot load ./map/vexo1_col.lyr: the file is empty",
-                    NotBuilt("./map/vexo1_col.lyr"), NotBuilt("./map/vexo1_col.lyr")},
+                    NotBuilt("./map/vexo1_col.lyr")},
                    BackAtTheTitle,
                    nullptr});
   cases.push_back(
@@ -263,14 +264,14 @@ std::vector<Case> Cases() {
          Replace(g, "map/vexo3_col.lyr", Generated("map/vexo3_col.lyr").substr(0, 100));
        },
        {"quenda-vox: cannot load ./map/vexo3_col.lyr: 100 bytes, not the 1296 of a 72 x 18 layer",
-        NotBuilt("./map/vexo3_col.lyr"), NotBuilt("./map/vexo3_col.lyr")},
+        NotBuilt("./map/vexo3_col.lyr")},
        BackAtTheTitle,
        nullptr});
   cases.push_back({"missing ground layer of the goal chunk",
                    3,
                    [](harness::Game& g) { fs::remove(g.DataDir() + "/map/vexo30_col.lyr"); },
                    {"quenda-vox: cannot load ./map/vexo30_col.lyr: cannot be opened",
-                    NotBuilt("./map/vexo30_col.lyr"), NotBuilt("./map/vexo30_col.lyr")},
+                    NotBuilt("./map/vexo30_col.lyr")},
                    BackAtTheTitle,
                    nullptr});
   cases.push_back(
@@ -337,7 +338,7 @@ std::vector<Case> Cases() {
        },
        {"quenda-vox: the map list ./map/vexo1.txt is damaged: reading stopped at line 13 (the list "
         "ends before a layer)",
-        NotBuilt("./map/vexo1.txt"), NotBuilt("./map/vexo1.txt")},
+        NotBuilt("./map/vexo1.txt")},
        BackAtTheTitle,
        nullptr});
   cases.push_back(
@@ -350,7 +351,7 @@ std::vector<Case> Cases() {
        },
        {"quenda-vox: the map list ./map/vexo1.txt is damaged: reading stopped at line 6 (the list "
         "names no start point)",
-        NotBuilt("./map/vexo1.txt"), NotBuilt("./map/vexo1.txt")},
+        NotBuilt("./map/vexo1.txt")},
        BackAtTheTitle,
        nullptr});
   // A start point short of its last two fields takes them from the next
@@ -368,7 +369,7 @@ std::vector<Case> Cases() {
        {"quenda-vox: the map list ./map/vexo1.txt is damaged: reading stopped at line 12 (the "
         "layer count is not a number; the start point that begins at line 7 takes fields from "
         "line 9 too: a field may be missing there)",
-        NotBuilt("./map/vexo1.txt"), NotBuilt("./map/vexo1.txt")},
+        NotBuilt("./map/vexo1.txt")},
        BackAtTheTitle,
        nullptr});
   // ---- 8: each damaged save is kept, at most five ----

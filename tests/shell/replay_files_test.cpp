@@ -5,6 +5,7 @@
 // seeds is reported parting where the game drew them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -92,10 +93,13 @@ TEST(ReplayFiles, EveryGameIsWrittenWholeUnderTheNextNumberOfItsSecond) {
 
 // A replay the game cannot keep is named on the terminal, with the reason;
 // a best replay written as it should be says nothing.
-TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidSo) {
+// A replay that cannot be written is said once, however many games go on
+// failing, and the first write that works again is said too.
+TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidOnceAndSoIsItsReturn) {
   Game game;
   ASSERT_EQ(game.Start(), 0);
   const std::string folder = ReplayFolder();
+  const std::string again = "quenda-vox: replays are written into " + folder + " again\n";
 
   // A new record: the game and the best of its mode are written, silently.
   testing::internal::CaptureStderr();
@@ -120,7 +124,13 @@ TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidSo) {
   std::string err = testing::internal::GetCapturedStderr();
   const std::string best = (fs::path(folder) / "best-normal.qvr").string();
   EXPECT_EQ(err.rfind("quenda-vox: cannot write the replay " + best + ": ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   fs::remove_all(folder + "/best-normal.qvr");
+  // A game without a record is written: that is said once.
+  testing::internal::CaptureStderr();
+  PlayOne(game, 2);
+  PlayOne(game, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), again);
 
   // Every number of this second and the next few is taken.
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -135,7 +145,24 @@ TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidSo) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}),
             static_cast<std::ptrdiff_t>(filesBefore));
 
-  // No folder can be made for the replays: a file is in the way.
+  // No folder can be made for the replays (a file is in the way): still
+  // failing, nothing more is said.
+  fs::remove_all(folder);
+  test_bytes::WriteBytes(folder, {1});
+  testing::internal::CaptureStderr();
+  PlayOne(game, 2);
+  PlayOne(game, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // The way cleared, the next game is written, and that is said.
+  fs::remove(folder);
+  testing::internal::CaptureStderr();
+  PlayOne(game, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), again);
+  EXPECT_FALSE(LastReplayWritten().empty());
+
+  // A folder that cannot be made is named with its reason in a new run.
+  ResetReplayState();
   fs::remove_all(folder);
   test_bytes::WriteBytes(folder, {1});
   testing::internal::CaptureStderr();
