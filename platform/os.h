@@ -68,6 +68,13 @@ int ChangeFolder(const char* path);
 // the file is closed or the process ends; Windows: nothing to do, since a
 // file open in one process cannot be removed by another.)
 bool ClaimTemporary(int fd);
+// Puts the temporary file, written and still open as `fd`, in place of `to`
+// in one step (replacing an existing `to`), and closes it. Where the system
+// lets an open file be renamed (POSIX), the rename comes first, so that the
+// mark of ClaimTemporary holds until the file has its new name. False, with
+// errno set, when the file could not be put in place; the descriptor is
+// closed either way.
+bool MoveTemporaryOnto(int fd, const char* from, const char* to);
 // Removes the entry at `path` (never what a link points to) unless it is a
 // file that a writer holds (ClaimTemporary) or that belongs to another user.
 // True when it was removed.

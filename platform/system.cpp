@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -193,6 +194,15 @@ bool ClaimTemporary(int fd) {
   // removed its name.
   struct stat st;
   return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+bool MoveTemporaryOnto(int fd, const char* from, const char* to) {
+  const bool moved = std::rename(from, to) == 0;
+  const int error = errno;
+  // The data reached the disk before: a failure to close changes nothing.
+  ::close(fd);
+  errno = error;
+  return moved;
 }
 
 bool RemoveAbandonedTemporary(const char* path) {

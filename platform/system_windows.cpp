@@ -134,6 +134,13 @@ void SyncFolder(const char*) {}
 // library opens it without sharing its deletion), so there is nothing to mark.
 bool ClaimTemporary(int) { return true; }
 
+// A file open here cannot be renamed (the C library opens it without sharing
+// its deletion): it is closed first.
+bool MoveTemporaryOnto(int fd, const char* from, const char* to) {
+  if (_close(fd) != 0) return false;
+  return MoveOnto(from, to);
+}
+
 bool RemoveAbandonedTemporary(const char* path) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());

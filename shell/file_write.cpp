@@ -104,19 +104,17 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, s
   const bool writeFails = g_fault == FileWriteFault::Write;
   bool ok = WriteAllBytes(fd, data, writeFails ? size / 2 : size) && !writeFails;
   ok = ok && g_fault != FileWriteFault::Sync && os::SyncFile(fd);
-  int errorNumber = ok ? 0 : errno;
-  if (!os::CloseFile(fd) && ok) {
-    ok = false;
-    errorNumber = errno;
-  }
-  ok = ok && g_fault != FileWriteFault::Close;
-  if (ok && (g_fault == FileWriteFault::Rename || !os::MoveOnto(temp.c_str(), path.c_str()))) {
-    ok = false;
-    errorNumber = errno;
-  }
+  ok = ok && g_fault != FileWriteFault::Close && g_fault != FileWriteFault::Rename;
+  const int errorNumber = ok ? 0 : errno;
   if (!ok) {
+    os::CloseFile(fd);
     os::RemoveFile(temp.c_str());
     return Fail(error, errorNumber);
+  }
+  if (!os::MoveTemporaryOnto(fd, temp.c_str(), path.c_str())) {
+    const int moveError = errno;
+    os::RemoveFile(temp.c_str());
+    return Fail(error, moveError);
   }
   RemoveLeftovers(path);
   // The replacement lasts only once the folder's entry is on the disk too. The

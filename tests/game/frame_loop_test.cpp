@@ -10,6 +10,7 @@
 
 #include "actors/actor_state.h"
 #include "shell/input.h"
+#include "shell/replay.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
@@ -250,6 +251,40 @@ TEST_P(HangUp, LeavesThroughTheNormalQuitUnlessIgnored) {
   EXPECT_EQ(now.sa_handler, GetParam());
 }
 
+// A run that saves nothing (a playback, or a save that had to be left as it
+// was) does not say it is saving.
+TEST(FrameLoop, AHangUpSaysSavingOnlyWhenSomethingIsSaved) {
+  const struct {
+    const char* what;
+    bool holdSaves;
+    bool unreadableSave;
+  } cases[] = {{"saves held by a playback", true, false},
+               {"a save that cannot be read", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Options options;
+    options.saveFile = std::vector<uint8_t>(96, 0);
+    options.withSaveFile = c.unreadableSave;
+    Game game(options);
+    if (c.unreadableSave) {
+      std::filesystem::remove(game.SavePath());
+      std::filesystem::create_directory(game.SavePath());  // not a file: never written over
+    }
+    HoldSaves(c.holdSaves);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(game.Start(), 0);
+    game.Frames(2);
+    const std::string startErr = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_FALSE(game.Frame());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quenda-vox: the terminal hung up (SIGHUP); quitting\n")
+        << startErr;
+    HoldSaves(false);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameLoop, HangUp, ::testing::Values(SIG_DFL, SIG_IGN),
                          [](const auto& info) {
                            return std::string(info.param == SIG_IGN ? "Ignored" : "Default");
@@ -303,7 +338,12 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
     int start;
     std::string said;  // the start of stderr
   } cases[] = {
-      {"no data folder", false, {}, 2, "quenda-vox: no data folder: none of ./Data_b/, "},
+      {"no data folder",
+       false,
+       {},
+       2,
+       kSharedDataBesideBin ? "quenda-vox: no data folder: none of ./Data_b/, "
+                            : "quenda-vox: no data folder: neither ./Data_b/ nor "},
       {"an empty data folder",
        true,
        {},

@@ -3,9 +3,15 @@
 #include "shell/file_write.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +20,7 @@
 #include "platform/os.h"
 #include "tests/support/bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -154,6 +161,80 @@ TEST_F(WholeFileTest, OtherFilesBesideItStay) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.qvr", "a.qvr.bak", "a.qvr.tmp-1234567",
                                                  "a.qvr.tmp-123456789", "b.qvr.tmp"}));
 }
+
+#ifndef _WIN32  // (forks; the Windows form relies on files open elsewhere not being removable)
+// A killed writer's temporary file goes with the next write of any file of
+// its kind (a replay's name is never written again); one that a writer in
+// another process still holds stays until that writer is gone; files of
+// another kind and names not of the temporary files' form stay.
+TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
+  const fs::path path = dir_ / "game-2.qvr";
+  for (const char* name :
+       {"game-1.qvr.tmp-abcdefgh", "best-normal.qvr.tmp-0a1b2c3d", "savedata.sav.tmp-abcdefgh",
+        "game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg", "game-1.qvr.tmp-abcdefghi"})
+    WriteBytes(dir_ / name, {7});
+  const fs::path held = dir_ / "game-3.qvr.tmp-stillbsy";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    const int fd = os::CreateNewFile(held.c_str());
+    const char ok = fd >= 0 && os::ClaimTemporary(fd) ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) test_process::ExitChild(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+  const Bytes bytes = {1};
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg",
+                                      "game-1.qvr.tmp-abcdefghi", "game-2.qvr",
+                                      "game-3.qvr.tmp-stillbsy", "savedata.sav.tmp-abcdefgh"}));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_FALSE(fs::exists(held));
+}
+
+// Two processes writing the same file over and over (two copies of the game
+// that the lock did not keep apart): every write goes through whole, and
+// neither takes the other's temporary file for abandoned.
+TEST_F(WholeFileTest, TwoWritersOfOneFileNeverSpoilEachOthersWrites) {
+  const fs::path path = dir_ / "savedata.sav";
+  constexpr int kWrites = 600;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const Bytes bytes = Pattern(96, w);
+      for (int i = 0; i < kWrites; ++i) {
+        std::string error;
+        if (!WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) {
+          std::fprintf(stderr, "write %d of writer %d: %s\n", i, w, error.c_str());
+          test_process::ExitChild(1);
+        }
+      }
+      test_process::ExitChild(0);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const Bytes last = ReadBytes(path);
+  EXPECT_TRUE(last == Pattern(96, 0) || last == Pattern(96, 1));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"savedata.sav"});
+}
+#endif
 
 TEST(WriteAllBytes, AWriteTheSystemRefusesIsAFailure) {
   const fs::path dir = harness::MakeTempFolder("quenda-write");

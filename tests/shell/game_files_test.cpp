@@ -207,6 +207,20 @@ TEST_F(GameFilesTest, AReadOnlyPortableFolderSendsTheSaveToTheUsersFolderAndSays
   }));
 }
 
+// A run that writes nothing (a playback) has nothing to say about where it
+// would write.
+TEST_F(GameFilesTest, ARunThatWritesNothingSaysNothingOfAReadOnlyFolder) {
+  fs::create_directories(dir_ / "Data_b");
+  fs::permissions(dir_ / "Data_b", fs::perms(0755));
+  EnvVar xdg("XDG_DATA_HOME", Path("xdg"));
+  EXPECT_TRUE(WhereDataIsReadOnly(dir_ / "Data_b", [&] {
+    testing::internal::CaptureStderr();
+    LocateGameFiles("", Program(), false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    return DataFolder() == "./Data_b/" && WriteFolder() == Path("xdg/quenda-vox") && err.empty();
+  }));
+}
+
 // ---- the real game ----
 
 using harness::Game;

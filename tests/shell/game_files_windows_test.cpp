@@ -25,9 +25,9 @@ TEST(WindowsFiles, TheUsersFolderIsInLocalAppDataElseAppData) {
   };
   const Case cases[] = {
       {"C:\\Users\\ann\\AppData\\Local", "C:\\Users\\ann\\AppData\\Roaming",
-       "C:\\Users\\ann\\AppData\\Local/quenda-vox"},
+       "C:\\Users\\ann\\AppData\\Local\\quenda-vox"},
       {std::nullopt, "C:\\Users\\ann\\AppData\\Roaming",
-       "C:\\Users\\ann\\AppData\\Roaming/quenda-vox"},
+       "C:\\Users\\ann\\AppData\\Roaming\\quenda-vox"},
       {std::nullopt, std::nullopt, ""},
   };
   for (const Case& c : cases) {
@@ -69,7 +69,8 @@ TEST(WindowsFiles, WithDataGivenTheSaveGoesIntoTheUsersFolderOnly) {
   launch.dataFolder = game.DataDir();
   ASSERT_EQ(game.Start(launch), 0);
   EXPECT_EQ(DataFolderFoundBy(), DataFolderSource::Option);
-  EXPECT_EQ(WriteFolder(), game.UserDataDir() + "/quenda-vox");
+  // Joined with the system's own separator.
+  EXPECT_EQ(WriteFolder(), game.UserDataDir() + "\\quenda-vox");
   game.CloseWindow();
   game.Frames(2);
   EXPECT_EQ(test_bytes::ReadBytes(game.UserDataDir() + "/quenda-vox/savedata.sav").size(), 96u);

@@ -93,6 +93,25 @@ TEST(ReplayFiles, EveryGameIsWrittenWholeUnderTheNextNumberOfItsSecond) {
 
 // A replay the game cannot keep is named on the terminal, with the reason;
 // a best replay written as it should be says nothing.
+// A replay write that a kill cut short leaves its temporary file; the next
+// game's write clears it (its own name is never written again), and the
+// pruning, which counts the recorded games, never counts it.
+TEST(ReplayFiles, TemporariesOfKilledWritesAreCleared) {
+  Game game;
+  ASSERT_EQ(game.Start(), 0);
+  const std::string folder = game.DataDir() + "/replays";
+  fs::create_directories(folder);
+  const std::vector<std::string> leftovers = {"game-20000101-000000-0001.qvr.tmp-abcdefgh",
+                                              "best-normal.qvr.tmp-0123wxyz"};
+  for (const std::string& name : leftovers) test_bytes::WriteBytes(folder + "/" + name, {1, 2});
+  PlayOne(game, 2);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], fs::path(LastReplayWritten()).filename().string());
+}
+
 // A replay that cannot be written is said once, however many games go on
 // failing, and the first write that works again is said too.
 TEST(ReplayFiles, AReplayThatCannotBeWrittenIsSaidOnceAndSoIsItsReturn) {

@@ -304,10 +304,14 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   EXPECT_FALSE(ReadReplayFile("/proc/self/mem", &read, &error));
   EXPECT_EQ(error, "cannot read it: Input/output error");
 #endif
-  // A file on disk beyond the limit is refused without being read whole.
-  fs::resize_file(path, static_cast<uintmax_t>(kMaxReplayBytes) + 4096);
-  EXPECT_FALSE(ReadReplayFile(path, &read, &error));
-  EXPECT_EQ(error.substr(0, 10), "too large:");
+  // A file on disk beyond the limit is refused without being read whole,
+  // and named by its size, however large.
+  for (const uintmax_t size : {uintmax_t{kMaxReplayBytes} + 1, uintmax_t{3} << 30}) {
+    fs::resize_file(path, size);
+    EXPECT_FALSE(ReadReplayFile(path, &read, &error));
+    EXPECT_EQ(error, "too large: " + std::to_string(size) + " bytes, and a replay is at most " +
+                         std::to_string(kMaxReplayBytes) + " bytes");
+  }
   // Writing into a folder that is not there fails and says so.
   EXPECT_FALSE(WriteReplayFile((dir / "no" / "b.qvr").string(), Sample(), &error));
   EXPECT_EQ(error, "No such file or directory");
