@@ -305,6 +305,16 @@ class SdlBackend final : public Backend {
 
   int virtualIndex = -1;
 
+  // For the present probe (inspect::PresentedOnto): a present into a
+  // renderer of the caller's, with no window; its texture goes with it.
+  void PresentInto(SDL_Renderer* renderer, const Surface& picture, int scale) {
+    renderer_ = renderer;
+    Present(picture, scale);
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+  }
+
   // The usable area of the window's display less the window's borders.
   bool Room(int* w, int* h) {
     SDL_Rect area;
@@ -555,6 +565,28 @@ void SetVirtualPadButton(int button, bool held) {
   if (g_virtual) SDL_JoystickSetVirtualButton(g_virtual, button, held ? 1 : 0);
   SDL_JoystickUpdate();
   SDL_GameControllerUpdate();
+}
+
+plat::Surface PresentedOnto(const plat::Surface& picture, int scale, int outW, int outH) {
+  plat::Surface out;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  if (renderer) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 0, 255));
+    // Without an audio device the present moves the mixer on by a frame, as
+    // it does for a window; nothing plays here.
+    plat::SdlBackend backend;
+    backend.PresentInto(renderer, picture, scale);
+    out.w = outW;
+    out.h = outH;
+    out.px.resize(static_cast<size_t>(outW) * outH);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.px.data(),
+                             outW * 4) != 0)
+      out = plat::Surface{};
+    SDL_DestroyRenderer(renderer);
+  }
+  if (target) SDL_FreeSurface(target);
+  return out;
 }
 
 void PushKeyEvent(const char* sdlKeyName, bool down) {
