@@ -320,16 +320,11 @@ class SdlBackend final : public Backend {
     SDL_Rect area;
     if (!UsableArea(&area)) return false;
     NoteBorders();
-    *w = area.w - borders_.left - borders_.right;
-    *h = area.h - borders_.top - borders_.bottom;
+    RoomInsideBorders(area.w, area.h, borders_, w, h);
     return true;
   }
 
  private:
-  struct Borders {
-    int top = 0, left = 0, bottom = 0, right = 0;
-  };
-
   bool UsableArea(SDL_Rect* area) const {
     const int display = SDL_GetWindowDisplayIndex(window_);
     return display >= 0 && SDL_GetDisplayUsableBounds(display, area) == 0;
@@ -339,7 +334,7 @@ class SdlBackend final : public Backend {
   // screen window has none, so the last ones seen in a window are kept.
   void NoteBorders() {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
-    Borders b;
+    WindowBorders b;
     if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
         b.top + b.left + b.bottom + b.right > 0)
       borders_ = b;
@@ -354,7 +349,7 @@ class SdlBackend final : public Backend {
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       return;
     }
-    const Borders& b = borders_;
+    const WindowBorders& b = borders_;
     const int x = area.x + b.left + std::max(0, (area.w - b.left - b.right - w) / 2);
     const int y = area.y + b.top + std::max(0, (area.h - b.top - b.bottom - h) / 2);
     SDL_SetWindowPosition(window_, x, y);
@@ -480,7 +475,7 @@ class SdlBackend final : public Backend {
   }
 
   WindowConfig config_;
-  Borders borders_;
+  WindowBorders borders_;
   int64_t lockToken_ = -1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
