@@ -145,6 +145,13 @@ class Backend {
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
+// A window's borders, as its window manager frames it.
+struct WindowBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The room a window's inside has in a usable display area of areaW x areaH
+// with its borders around it (platform.cpp).
+void RoomInsideBorders(int areaW, int areaH, const WindowBorders& borders, int* w, int* h);
 // The room a window's inside has on its display: the display's usable area
 // less the window's borders where they are known (WindowScaleThatFits). False
 // when there is no display to ask. The SDL backend's asks about the window's

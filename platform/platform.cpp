@@ -35,6 +35,11 @@ void ZeroDirectInput(DirectInputState* s) {
   for (uint32_t& pov : s->pov) pov = 0xFFFFFFFFu;
 }
 
+void RoomInsideBorders(int areaW, int areaH, const WindowBorders& borders, int* w, int* h) {
+  *w = areaW - borders.left - borders.right;
+  *h = areaH - borders.top - borders.bottom;
+}
+
 }  // namespace plat
 
 void UseWindowlessPlatform() { plat::g_headless = true; }

@@ -141,6 +141,12 @@ void SetVirtualPadAxis(int axis, int value);
 void SetVirtualPadButton(int button, bool held);
 // Hat bits: 1 up, 2 right, 4 down, 8 left (0 centred).
 void SetVirtualPadHat(int bits);
+// What the SDL backend's present shows of a picture handed over scaled
+// `scale` times, on an output of outW x outH pixels (the window's inside, or
+// the display in full screen) that held magenta before: drawn by SDL's
+// software renderer into memory, with no window or display, and sampled
+// nearest-neighbour as the game always asks. Empty when SDL cannot draw it.
+plat::Surface PresentedOnto(const plat::Surface& picture, int scale, int outW, int outH);
 // Queues a key event as the window system would send it (by SDL key name);
 // the next PumpMessages takes it. SDL's own key state does not change.
 void PushKeyEvent(const char* sdlKeyName, bool down);

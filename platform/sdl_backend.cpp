@@ -278,21 +278,26 @@ class SdlBackend final : public Backend {
 
   int virtualIndex = -1;
 
+  // For the present probe (inspect::PresentedOnto): a present into a
+  // renderer of the caller's, with no window; its texture goes with it.
+  void PresentInto(SDL_Renderer* renderer, const Surface& picture, int scale) {
+    renderer_ = renderer;
+    Present(picture, scale);
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+  }
+
   // The usable area of the window's display less the window's borders.
   bool Room(int* w, int* h) {
     SDL_Rect area;
     if (!UsableArea(&area)) return false;
     NoteBorders();
-    *w = area.w - borders_.left - borders_.right;
-    *h = area.h - borders_.top - borders_.bottom;
+    RoomInsideBorders(area.w, area.h, borders_, w, h);
     return true;
   }
 
  private:
-  struct Borders {
-    int top = 0, left = 0, bottom = 0, right = 0;
-  };
-
   bool UsableArea(SDL_Rect* area) const {
     const int display = SDL_GetWindowDisplayIndex(window_);
     return display >= 0 && SDL_GetDisplayUsableBounds(display, area) == 0;
@@ -302,7 +307,7 @@ class SdlBackend final : public Backend {
   // screen window has none, so the last ones seen in a window are kept.
   void NoteBorders() {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
-    Borders b;
+    WindowBorders b;
     if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
         b.top + b.left + b.bottom + b.right > 0)
       borders_ = b;
@@ -317,7 +322,7 @@ class SdlBackend final : public Backend {
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       return;
     }
-    const Borders& b = borders_;
+    const WindowBorders& b = borders_;
     const int x = area.x + b.left + std::max(0, (area.w - b.left - b.right - w) / 2);
     const int y = area.y + b.top + std::max(0, (area.h - b.top - b.bottom - h) / 2);
     SDL_SetWindowPosition(window_, x, y);
@@ -441,7 +446,7 @@ class SdlBackend final : public Backend {
   }
 
   WindowConfig config_;
-  Borders borders_;
+  WindowBorders borders_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -525,6 +530,28 @@ void SetVirtualPadButton(int button, bool held) {
   if (g_virtual) SDL_JoystickSetVirtualButton(g_virtual, button, held ? 1 : 0);
   SDL_JoystickUpdate();
   SDL_GameControllerUpdate();
+}
+
+plat::Surface PresentedOnto(const plat::Surface& picture, int scale, int outW, int outH) {
+  plat::Surface out;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  if (renderer) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 0, 255));
+    // Without an audio device the present moves the mixer on by a frame, as
+    // it does for a window; nothing plays here.
+    plat::SdlBackend backend;
+    backend.PresentInto(renderer, picture, scale);
+    out.w = outW;
+    out.h = outH;
+    out.px.resize(static_cast<size_t>(outW) * outH);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.px.data(),
+                             outW * 4) != 0)
+      out = plat::Surface{};
+    SDL_DestroyRenderer(renderer);
+  }
+  if (target) SDL_FreeSurface(target);
+  return out;
 }
 
 void PushKeyEvent(const char* sdlKeyName, bool down) {

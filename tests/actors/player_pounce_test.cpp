@@ -2,11 +2,13 @@
 // and its speed by the speed level, the arrival and the hovering after it,
 // pouncing again, the jump that ends a pounce and wins over the next one, the
 // chain after an eaten ghost (also before any pounce), the gear it leaves, the
-// target range and the aim beam, also at points off the screen. Every case
-// runs unscrolled and scrolled.
+// target range and the aim beam, also at points off the screen, and neither
+// beam nor pounce when no point is offered. Every case runs unscrolled and
+// scrolled.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -39,6 +41,61 @@ class PlayerPounce : public ::testing::TestWithParam<View> {
     w.Press(KeyX);
     w.Release(KeyX);
     w.Frames(3);
+  }
+  // What `draw` puts on a black 512 x 288 target, without the alpha channel.
+  static std::vector<uint32_t> OnBlack(const std::function<void()>& draw) {
+    const int32_t before = inspect::CurrentDrawTarget();
+    const int32_t target = MakeOffscreen(512, 288, false);
+    EXPECT_GE(target, 0);
+    SetDrawTarget(target);
+    ClearDrawTarget();
+    draw();
+    SetDrawTarget(before);
+    std::vector<uint32_t> px;
+    if (const plat::Surface* s = inspect::GraphPixels(target))
+      for (const uint32_t c : s->px) px.push_back(c & 0xFFFFFF);
+    ReleaseHandle(target);
+    return px;
+  }
+  // The player as its Draw should show it: with `beam`, eight additive (80)
+  // white segments from the sprite's middle to 80 %, 70 %, ... 10 % of the
+  // way to the target, 1 to 15 pixels thick; then the sprite over them.
+  static void DrawExpected(const GrompPlayerKorbTask& p, bool beam) {
+    const int sx = static_cast<int>(std::trunc(p.x)) - CameraX;
+    const int sy = static_cast<int>(std::trunc(p.y)) - CameraY;
+    const double cx = p.x + 24, cy = p.y + 24;
+    if (beam) {
+      SetBlend(BlendAdd, 80);
+      for (int k = 8; k >= 1; --k) {
+        const int toX = static_cast<int>(std::trunc(cx + (p.targetX - cx) * k / 10)) - CameraX;
+        const int toY = static_cast<int>(std::trunc(cy + (p.targetY - cy) * k / 10)) - CameraY;
+        DrawSegment(sx + 24, sy + 24, toX, toY, MakeColour(255, 255, 255), 17 - 2 * k);
+      }
+      SetBlend(BlendNone, 0);
+    }
+    DrawPart(sx, sy, p.srcX, p.srcY, 48, 48, CommonSheet, true, p.flip, false);
+  }
+  static int Differing(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+    if (got.size() != want.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < got.size(); ++i) n += got[i] != want[i];
+    return n;
+  }
+  // Pixels of the beam alone on black (80 in every channel), and pixels drawn at all.
+  static int Counted(const std::vector<uint32_t>& px, bool beamOnly) {
+    int n = 0;
+    for (const uint32_t c : px) n += beamOnly ? c == 0x505050u : c != 0;
+    return n;
+  }
+  static void ExpectNoTarget(const GrompPlayerKorbTask& p) {
+    EXPECT_EQ(p.targetKind, TargetNone);
+    EXPECT_EQ(p.targetX, -200);
+    EXPECT_EQ(p.targetY, -200);
+    EXPECT_FALSE(p.showBeam);
+    for (const int32_t* point : {ChaserTargetPoint, FruitTargetPoint, PowerBallTargetPoint}) {
+      EXPECT_EQ(point[0], -200);
+      EXPECT_EQ(point[1], -200);
+    }
   }
 };
 INSTANTIATE_TEST_SUITE_P(Player, PlayerPounce, ::testing::ValuesIn(kViews), ViewName);
@@ -522,44 +579,136 @@ TEST_P(PlayerPounce, TheBeamIsAWedgeOfEightSegments) {
     }
     ASSERT_LE(p.invincibleFrames, 0);
 
-    const int32_t actual = MakeOffscreen(512, 288, false);
-    const int32_t expected = MakeOffscreen(512, 288, false);
-    ASSERT_GE(actual, 0);
-    ASSERT_GE(expected, 0);
-    SetDrawTarget(actual);
-    ClearDrawTarget();
-    p.Draw();
+    const std::vector<uint32_t> want = OnBlack([&] { DrawExpected(p, true); });
+    EXPECT_EQ(Differing(OnBlack([&] { p.Draw(); }), want), 0);
+    EXPECT_GT(Counted(want, true), 50);  // the wedge is there, lit by 80 on black
+  }
+}
 
-    SetDrawTarget(expected);
-    ClearDrawTarget();
-    const int sx = static_cast<int>(std::trunc(p.x)) - CameraX;
-    const int sy = static_cast<int>(std::trunc(p.y)) - CameraY;
-    const double cx = p.x + 24, cy = p.y + 24;
-    SetBlend(BlendAdd, 80);
-    for (int k = 8; k >= 1; --k) {
-      const int toX = static_cast<int>(std::trunc(cx + (tx - cx) * k / 10)) - CameraX;
-      const int toY = static_cast<int>(std::trunc(cy + (ty - cy) * k / 10)) - CameraY;
-      DrawSegment(sx + 24, sy + 24, toX, toY, MakeColour(255, 255, 255), 17 - 2 * k);
+// With no point offered in the window (none at all, or only just outside it)
+// the search finds nothing: the target is (-200, -200) of no kind, and only
+// the sprite is drawn, no beam. An action press does not pounce: running,
+// the player stays where it stands; hovering (after a pounce, or after a
+// ghost eaten before any), it ends the pounce where the player hangs, with 19
+// frames for a jump in the air, and a player up in the air falls.
+TEST_P(PlayerPounce, WithoutAPointThereIsNoTargetNoBeamAndNoPounce) {
+  enum Stage { Running, Hovering, ChainHover };
+  struct Case {
+    const char* name;
+    Stage stage;
+    bool outside;  // points offered, each just outside the window on one side
+  };
+  const Case cases[] = {{"running", Running, false},
+                        {"running, points outside", Running, true},
+                        {"hovering", Hovering, false},
+                        {"hovering, points outside", Hovering, true},
+                        {"hovering after an eaten ghost", ChainHover, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerWorld w(GetParam(), Flat);
+    GrompPlayerKorbTask& p = w.P();
+    w.Frames(3);
+    if (c.stage == Hovering) {
+      Offer(w, FruitTargetPoint, CentreX(w) + 40, CentreY(w) - 40);
+      w.Press(KeyX);
+      w.Release(KeyX);
+      w.Frames(8);  // arrived in frame 7, hovering 40 pixels up
+    } else if (c.stage == ChainHover) {
+      GhostJustEaten = true;
+      w.Frame();
     }
-    SetBlend(BlendNone, 0);
-    DrawPart(sx, sy, p.srcX, p.srcY, 48, 48, CommonSheet, true, p.flip, false);
-    SetDrawTarget(BackBuffer);
+    const int32_t wantState = c.stage == Running ? PhaseRun : PhasePounce;
+    ASSERT_EQ(p.state, wantState);
+    auto offerOutside = [&] {
+      if (!c.outside) return;
+      ChaserTargetPoint[0] = CameraX + 528;
+      ChaserTargetPoint[1] = CameraY + 100;
+      FruitTargetPoint[0] = CameraX + 200;
+      FruitTargetPoint[1] = CameraY - 16;
+      PowerBallTargetPoint[0] = CameraX - 16;
+      PowerBallTargetPoint[1] = CameraY + 100;
+    };
+    offerOutside();
+    w.Frame();
+    EXPECT_EQ(p.state, wantState);
+    ExpectNoTarget(p);
+    ASSERT_LE(p.invincibleFrames, 0);
+    const std::vector<uint32_t> want = OnBlack([&] { DrawExpected(p, false); });
+    EXPECT_EQ(Differing(OnBlack([&] { p.Draw(); }), want), 0);
+    EXPECT_GT(Counted(want, false), 200);  // the sprite is there
 
-    const plat::Surface* got = inspect::GraphPixels(actual);
-    const plat::Surface* want = inspect::GraphPixels(expected);
-    ASSERT_NE(got, nullptr);
-    ASSERT_NE(want, nullptr);
-    int differing = 0, beam = 0;
-    for (int y = 0; y < 288; ++y) {
-      for (int x = 0; x < 512; ++x) {
-        if ((got->Row(y)[x] & 0xFFFFFF) != (want->Row(y)[x] & 0xFFFFFF)) ++differing;
-        if ((want->Row(y)[x] & 0xFFFFFF) == 0x505050u) ++beam;
-      }
+    const double x0 = w.LocalX(), y0 = w.LocalY();
+    w.ClearSounds();
+    offerOutside();
+    w.Press(KeyX);
+    w.Release(KeyX);
+    ExpectNoTarget(p);
+    EXPECT_EQ(p.state, PhaseRun);
+    EXPECT_EQ(w.SePlays(SePounce), 0);
+    EXPECT_EQ(w.LocalX(), x0);
+    EXPECT_EQ(w.LocalY(), y0);
+    if (c.stage == Running) {
+      EXPECT_TRUE(p.onGround);
+    } else {
+      EXPECT_EQ(p.airJumpFrames, 19);
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(beam, 50);  // the wedge is there, lit by 80 on black
-    ReleaseHandle(actual);
-    ReleaseHandle(expected);
+    if (c.stage == Hovering) {
+      w.Frames(3);  // no longer held up in the air
+      EXPECT_GT(w.LocalY(), y0);
+      EXPECT_FALSE(p.onGround);
+    }
+  }
+}
+
+// During the flight nothing is offered and nothing searched for: the player
+// flies on at the target it chose, and no beam is drawn.
+TEST_P(PlayerPounce, TheFlightShowsNoBeam) {
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  const int32_t tx = static_cast<int32_t>(CentreX(w) + 160) + w.OffX();
+  const int32_t ty = static_cast<int32_t>(CentreY(w) - 60) + w.OffY();
+  StartFlight(w);
+  for (int f = 3; f <= 5; ++f) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(p.state, PhasePounce);
+    ASSERT_LT(p.frameCounter, p.pounceFrames);
+    EXPECT_EQ(p.targetX, tx);
+    EXPECT_EQ(p.targetY, ty);
+    EXPECT_FALSE(p.showBeam);
+    const std::vector<uint32_t> want = OnBlack([&] { DrawExpected(p, false); });
+    EXPECT_EQ(Differing(OnBlack([&] { p.Draw(); }), want), 0);
+    const double x0 = w.LocalX();
+    w.Frame();
+    EXPECT_GT(w.LocalX(), x0);
+  }
+}
+
+// The beam is drawn only with its flag set and a target right of x = -32 and
+// below y = -32 on the map; no target, (-200, -200), is never aimed at.
+TEST_P(PlayerPounce, TheBeamNeedsItsFlagAndATargetPastMinus32) {
+  struct Case {
+    bool flag;
+    int32_t tx, ty;  // map pixels; kNear: near the player
+    bool drawn;
+  };
+  constexpr int32_t kNear = 1 << 20;
+  const Case cases[] = {{true, -31, kNear, true},   {true, -32, kNear, false},
+                        {true, kNear, -31, true},   {true, kNear, -32, false},
+                        {true, -200, -200, false},  {true, -200, kNear, false},
+                        {true, kNear, -200, false}, {false, kNear, kNear, false}};
+  PlayerWorld w(GetParam(), Flat);
+  GrompPlayerKorbTask& p = w.P();
+  w.Frame();
+  ASSERT_LE(p.invincibleFrames, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flag << " " << c.tx << ", " << c.ty);
+    p.showBeam = c.flag;
+    p.targetX = c.tx == kNear ? static_cast<int32_t>(p.x) + 90 : c.tx;
+    p.targetY = c.ty == kNear ? static_cast<int32_t>(p.y) - 40 : c.ty;
+    const std::vector<uint32_t> want = OnBlack([&] { DrawExpected(p, c.drawn); });
+    EXPECT_EQ(Differing(OnBlack([&] { p.Draw(); }), want), 0);
+    EXPECT_EQ(Counted(want, true) > 50, c.drawn);
   }
 }
 

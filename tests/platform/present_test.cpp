@@ -1,9 +1,14 @@
 // The back buffer that stands for a picture scaled up by a whole factor: the
 // off-screen picture stretched over the whole back buffer is kept as that
 // picture for the window to scale, and whatever reads or draws the back
-// buffer afterwards finds exactly the pixels the stretch gives.
+// buffer afterwards finds exactly the pixels the stretch gives. And what the
+// SDL backend's present shows on a full screen of another shape: the picture
+// centred, as large as its shape fits, black bars beside or above and below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/internal.h"
@@ -175,6 +180,129 @@ TEST_F(ScaledBackBufferTest, AWindowIsHandedThePictureAndFullScreenTheBackBuffer
   ChangeWindowMode(true);
   PlatformEnd();
   inspect::UseHeadless(false);
+}
+
+// ---- full screen ----
+
+// Neighbouring pixels differ in every direction, and none is black.
+uint32_t Pattern(int x, int y) {
+  const uint32_t r = 128 | (static_cast<uint32_t>(x * 7 + y) & 127);
+  const uint32_t g = static_cast<uint32_t>(y * 5 + x / 3) & 255;
+  const uint32_t b = static_cast<uint32_t>((x ^ y) * 3) & 255;
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+struct Rect {
+  int x, y, w, h;
+  bool operator==(const Rect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+  return os << r.w << " x " << r.h << " at (" << r.x << ", " << r.y << ")";
+}
+
+// The smallest rectangle holding every pixel that is not black.
+Rect NotBlack(const plat::Surface& s) {
+  int x0 = s.w, y0 = s.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s.h; ++y) {
+    for (int x = 0; x < s.w; ++x) {
+      if (s.Row(y)[x] == kBlack) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  return x1 < 0 ? Rect{0, 0, 0, 0} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Picture pixels an output pixel may show, along one axis: the one whose
+// span holds the pixel's centre, or its neighbour when the centre lies on
+// their border (where the renderer's rounding decides).
+void Candidates(int at, int start, int size, int pictureSize, int out[2]) {
+  const double v = (at - start + 0.5) * pictureSize / size;
+  out[0] = std::clamp(static_cast<int>(std::floor(v - 1e-3)), 0, pictureSize - 1);
+  out[1] = std::clamp(static_cast<int>(std::floor(v + 1e-3)), 0, pictureSize - 1);
+}
+
+// The first output pixel that is not black outside `shown` or not the
+// picture scaled nearest-neighbour inside it, as text; "" when none.
+std::string FirstWrongPixel(const plat::Surface& out, const plat::Surface& picture,
+                            const Rect& shown) {
+  for (int y = 0; y < out.h; ++y) {
+    for (int x = 0; x < out.w; ++x) {
+      const uint32_t got = out.Row(y)[x];
+      const bool inside =
+          x >= shown.x && x < shown.x + shown.w && y >= shown.y && y < shown.y + shown.h;
+      bool right = got == kBlack;
+      if (inside) {
+        int px[2], py[2];
+        Candidates(x, shown.x, shown.w, picture.w, px);
+        Candidates(y, shown.y, shown.h, picture.h, py);
+        right = false;
+        for (int i = 0; i < 2; ++i)
+          for (int j = 0; j < 2; ++j) right = right || got == picture.Row(py[j])[px[i]];
+      }
+      if (!right) {
+        char text[80];
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is %08x", x, y, got);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+// Full screen hands the 1024 x 576 back buffer over as it is (a window, the
+// picture with its whole factor); on a display of another shape it stands
+// centred, as large as its shape fits, with black bars where the shapes
+// differ. Every pixel is checked: black bars, the picture scaled sharp.
+TEST(FullScreenPresent, ThePictureStandsCentredAsLargeAsItsShapeFits) {
+  struct Case {
+    const char* what;
+    int pictureW, pictureH, scale;
+    int outW, outH;
+    Rect shown;
+  };
+  const Case cases[] = {
+      {"2560 x 1080, wider than 16:9: bars at the sides (1.875x)",
+       1024,
+       576,
+       1,
+       2560,
+       1080,
+       {320, 0, 1920, 1080}},
+      {"3440 x 1440: bars at the sides (2.5x)", 1024, 576, 1, 3440, 1440, {440, 0, 2560, 1440}},
+      {"2561 x 1080: the odd column on the right", 1024, 576, 1, 2561, 1080, {320, 0, 1920, 1080}},
+      {"1100 x 576: only the width differs", 1024, 576, 1, 1100, 576, {38, 0, 1024, 576}},
+      {"1280 x 1024: bars above and below (1.25x)", 1024, 576, 1, 1280, 1024, {0, 152, 1280, 720}},
+      {"1024 x 600: only the height differs", 1024, 576, 1, 1024, 600, {0, 12, 1024, 576}},
+      {"800 x 600, smaller than the back buffer", 1024, 576, 1, 800, 600, {0, 75, 800, 450}},
+      {"1366 x 768: one column left over, on the right",
+       1024,
+       576,
+       1,
+       1366,
+       768,
+       {0, 0, 1365, 768}},
+      {"1920 x 1080: the same shape", 1024, 576, 1, 1920, 1080, {0, 0, 1920, 1080}},
+      {"the back buffer's own size", 1024, 576, 1, 1024, 576, {0, 0, 1024, 576}},
+      {"the picture of a 2x window", 512, 288, 2, 1024, 576, {0, 0, 1024, 576}},
+      {"the picture of a 2x window on 2560 x 1080", 512, 288, 2, 2560, 1080, {320, 0, 1920, 1080}},
+      {"a small picture on 2560 x 1080 (30x)", 64, 36, 1, 2560, 1080, {320, 0, 1920, 1080}},
+      {"a small picture on 1280 x 1024 (20x)", 64, 36, 1, 1280, 1024, {0, 152, 1280, 720}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Surface picture;
+    picture.w = c.pictureW;
+    picture.h = c.pictureH;
+    for (int y = 0; y < c.pictureH; ++y)
+      for (int x = 0; x < c.pictureW; ++x) picture.px.push_back(Pattern(x, y));
+    const plat::Surface out = inspect::PresentedOnto(picture, c.scale, c.outW, c.outH);
+    ASSERT_EQ(out.w, c.outW);
+    ASSERT_EQ(out.h, c.outH);
+    EXPECT_EQ(NotBlack(out), c.shown);
+    EXPECT_EQ(FirstWrongPixel(out, picture, c.shown), "");
+  }
 }
 
 }  // namespace
