@@ -173,7 +173,9 @@ void OptionSettingTask::UpdateActive(int32_t n) {
   }
 
   const bool changeable = cursor <= OptionRandomMode;
-  if (KeyState[kScanEscape] != 0) {
+  // Escape as the title left it: the title takes a fresh hold for EXIT GAME,
+  // so the menu opens with Escape up or still waiting for its release.
+  if (ScreenKeyHeld(kScanEscape)) {
     cursor = OptionExit;
     Confirm();
   } else if (ButtonPressed(ConfirmButtonMask) || ButtonPressed(StartButtonMask)) {

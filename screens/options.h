@@ -8,7 +8,8 @@
 // It fades in over 17 updates, takes input (up and down move the cursor,
 // wrapping; left and right change the row's value; confirm or start acts on
 // the row; Escape held leaves), and fades out over 17 updates before it sets
-// the owner's done flag and ends.
+// the owner's done flag and ends. The title it returns to does not take the
+// Escape that closed it, still held, for EXIT GAME: that waits for a release.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,8 @@ GrompPauseMenuTask::GrompPauseMenuTask() : Character(-1, 0, 0) {
   graph = TitleSheet;
   drawLayer = kPauseLayer;
   CharRegist(GroupGeneral);
+  // Backspace held in play does not hide the menu that opens.
+  BeginScreenInput();
 }
 
 void GrompPauseMenuTask::UpdateActive(int32_t n) {
@@ -94,7 +96,7 @@ void GrompPauseMenuTask::Update() {
   }
   ++frameCounter;
   enteredDrawLayer = false;
-  if (KeyState[kScanBackspace] == 0 && !dead) {
+  if (!ScreenKeyHeld(kScanBackspace) && !dead) {
     EnterDrawList();
     enteredDrawLayer = true;
   }

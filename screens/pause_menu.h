@@ -1,7 +1,8 @@
 // The pause menu: silences the music, dims the frozen stage and offers
 // "RETURN TO GAME" (hands the pause back to the frame loop) and "EXIT TO
 // TITLE" (fades to black and requests the title). While Backspace is held it
-// is hidden so that the stage can be seen; its input goes on.
+// is hidden so that the stage can be seen; its input goes on. A Backspace
+// already held when the menu opens hides it only after a release.
 #pragma once
 
 #include <cstdint>

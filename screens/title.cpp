@@ -62,6 +62,9 @@ VexoTitleScreenTask::VexoTitleScreenTask() : Character(-1, 0, 0) {
   lineColour = MakeColour(255, 255, 0);
   drawLayer = kTitleLayer;
   CharRegist(GroupGeneral);
+  // A key still held from the scene before (Escape that confirmed the
+  // results, say) is not taken for EXIT GAME here.
+  BeginScreenInput();
 }
 
 void VexoTitleScreenTask::Update() {
@@ -99,7 +102,7 @@ void VexoTitleScreenTask::UpdateMenu() {
   }
   if (cursorAlpha <= kInputAlpha) return;
 
-  const bool escape = KeyState[kScanEscape] != 0;
+  const bool escape = ScreenKeyHeld(kScanEscape);
   if (!escape && !ButtonPressed(ConfirmButtonMask) && !ButtonPressed(StartButtonMask)) {
     if (ButtonPressed(ButtonUp)) {
       cursor += kItemCount - 1;
@@ -134,6 +137,7 @@ void VexoTitleScreenTask::UpdateMenu() {
     case TitleRecords:
       PlaySe(SeFruits);
       state = TitlePhaseRecords;
+      BeginScreenInput();  // Delete held while choosing does not erase
       break;
     default:  // TitleExit
       PlaySe(SeFruits);
@@ -159,6 +163,9 @@ void VexoTitleScreenTask::UpdateOptions() {
     cursorAlpha = kFullAlpha;
     frameCounter = 0;
     state = TitlePhaseMenu;
+    // The Escape that closed the option menu may still be held: it is not
+    // taken for EXIT GAME.
+    BeginScreenInput();
   }
   // The option menu may have reloaded the sheets after a screen-mode change.
   graph = TitleSheet;
@@ -173,7 +180,7 @@ void VexoTitleScreenTask::UpdateRecords() {
   // the end starts the count again but leaves the hint up while the score
   // stands.
   HiScoreRecord& record = HiScores[RandomMode];
-  if (record.score > 0 && KeyState[kScanDelete] != 0) {
+  if (record.score > 0 && ScreenKeyHeld(kScanDelete)) {
     deleting = true;
     if (++deleteHoldFrames == kEraseHoldFrames) {
       record.score = 0;
@@ -206,6 +213,8 @@ void VexoTitleScreenTask::UpdateBack() {
   if (menuAlpha == kFullAlpha && recordsAlpha == 0) {
     state = TitlePhaseMenu;
     frameCounter = 0;
+    // Escape is also the start button that leaves the records page.
+    BeginScreenInput();
   }
 }
 

@@ -6,6 +6,11 @@
 // picture and the music out and asks to quit; RECORDS cross-fades to the page
 // with the current mode's hi-score and the achievement medals, where holding
 // Delete for 240 frames erases the hi-score.
+//
+// A key held across a change of screen counts only after it has been
+// released: Escape still held from the option menu, the records page or the
+// scene before (the results, game over, the pause menu) does not choose
+// EXIT GAME, nor does Delete held while RECORDS is chosen erase anything.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,10 @@ namespace {
 // A pad read as released: axes and buttons 0, every hat centred.
 constexpr DirectInputState kReleasedDirectInput = {
     0, 0, 0, 0, 0, 0, {0, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, {}};
+
+// Keys held when the current screen began and not read released since,
+// 1 each; ScreenKeyHeld leaves them out.
+uint8_t g_heldOver[256] = {};
 }  // namespace
 
 int32_t Buttons = 0;
@@ -133,6 +137,11 @@ void InitInput() {
 }
 
 void PollInput() {
+  // KeyState still holds the keys as the last frame read them (a playback
+  // has put the recorded ones there): a key up then is released, and counts
+  // again from its next hold.
+  int32_t code = 0;
+  for (uint8_t& heldOver : g_heldOver) heldOver &= KeyState[code++];
   PrevButtons = Buttons;
   Buttons = 0;
   // The plain-joystick reading is taken only when pad 1 is no XInput pad;
@@ -163,5 +172,12 @@ void ResetInputState() {
   std::memset(KeyState, 0, sizeof KeyState);
   XInputPad = XInputState{};
   DirectInputPad = kReleasedDirectInput;
+  std::memset(g_heldOver, 0, sizeof g_heldOver);
   SetKeysAndMasks();
+}
+
+void BeginScreenInput() { std::memcpy(g_heldOver, KeyState, sizeof g_heldOver); }
+
+bool ScreenKeyHeld(int32_t scanCode) {
+  return KeyState[scanCode] != 0 && g_heldOver[scanCode] == 0;
 }

@@ -1,7 +1,13 @@
 // Input mapping: once per frame the keyboard and pad 1 are folded into one
 // set of logical button bits. Tasks read Buttons and PrevButtons (a press is a
 // bit set now and clear in the previous frame); a few screens also read single
-// keys from KeyState.
+// keys as held (Escape, Delete, Backspace) through ScreenKeyHeld.
+//
+// A menu acts on a fresh press: a key held across a change of screen counts
+// on the new screen only after it has been released. A button press is seen
+// in one frame only, so a held button never turns into a press on the next
+// screen; the keys read as held get the same from BeginScreenInput, which a
+// screen calls when it begins (built, opened, or handed the input back).
 #pragma once
 
 #include <cstdint>
@@ -72,6 +78,15 @@ void PollInput();
 int32_t ReadButtonsNow();
 // Every input global back to its program-start value (used by tests).
 void ResetInputState();
+
+// From now on, the keys held right now count for ScreenKeyHeld only after
+// they have been released once.
+void BeginScreenInput();
+// A key read as held by a screen: held in this frame, and either not held
+// when the screen began (BeginScreenInput) or released since. A release
+// counts once a frame has read it, from KeyState as the game saw it, so a
+// replay's recorded keys decide it as they decided it while recording.
+bool ScreenKeyHeld(int32_t scanCode);
 
 // A press: held now, not held in the previous frame.
 inline bool ButtonPressed(int32_t mask) {

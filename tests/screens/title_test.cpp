@@ -254,10 +254,10 @@ TEST_F(TitleMenu, RecordsVersionTextStopsAtTheFieldsEnd) {
 TEST_F(TitleMenu, DeleteHeldFrom240FramesAfterTheCrossFadeErasesOnce) {
   HiScores[0].score = 500000;
   MoveTo(TitleRecords);
-  game.Hold(harness::KeyDelete);
   game.Hold(harness::KeyZ);
   game.Frame();  // the choice
   game.Release(harness::KeyZ);
+  game.Hold(harness::KeyDelete);  // from cross-fade update 1 on
   game.Frames(16);
   EXPECT_EQ(Title()->deleteHoldFrames, 0);  // the cross-fade runs first
   game.Frame();
@@ -506,20 +506,27 @@ TEST_F(TitleMenu, LeavingRecordsTurnsNewIntoSeenAndSavesOnlyThen) {
   }
 }
 
-TEST_F(TitleMenu, PressDuringCrossFadeIsIgnoredAndEscapeLeavesThenExits) {
+TEST_F(TitleMenu, PressDuringCrossFadeIsIgnoredAndEscapeLeavesThenExitsOnANewHold) {
   MoveTo(TitleRecords);
   game.Tap(harness::KeyZ);  // the choice, then cross-fade update 1
   game.Tap(harness::KeyZ);  // updates 2 and 3
   EXPECT_EQ(Title()->state, TitlePhaseRecords);
   game.Frames(14);
-  // Escape is also the start button: its press leaves the page; still held
-  // when the menu is back, it chooses EXIT GAME at once.
+  // Escape is also the start button: its press leaves the page. Still held
+  // when the menu is back, it is the same hold: the menu waits for its
+  // release, and a new hold chooses EXIT GAME.
   game.Hold(harness::KeyEscape);
   game.Frame();
   EXPECT_EQ(Title()->state, TitlePhaseBack);
   game.Frames(17);
   EXPECT_EQ(Title()->state, TitlePhaseMenu);
   EXPECT_EQ(Title()->cursor, TitleRecords);
+  game.Frames(30);
+  EXPECT_EQ(Title()->state, TitlePhaseMenu);
+  EXPECT_EQ(Title()->cursor, TitleRecords);
+  game.Release(harness::KeyEscape);
+  game.Frame();
+  game.Hold(harness::KeyEscape);
   game.Frame();
   EXPECT_EQ(Title()->state, TitlePhaseQuitting);
   EXPECT_EQ(Title()->cursor, TitleExit);

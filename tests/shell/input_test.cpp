@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/probe.h"
@@ -439,3 +440,100 @@ TEST_F(InputTest, ButtonsNowAreReadWithoutAFrame) {
 }
 
 }  // namespace
+
+// A key read as held by a screen: one held when the screen began counts only
+// from its next hold after a release; one pressed later counts at once. By
+// frame: the key held or up, BeginScreenInput after the frame's read or not,
+// and whether the screen reads the key as held then.
+TEST_F(InputTest, AKeyHeldWhenAScreenBeginsCountsOnlyAfterItsRelease) {
+  struct Step {
+    bool held, begin, counts;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"held when the screen began",
+       {{true, true, false},
+        {true, false, false},
+        {true, false, false},
+        {false, false, false},
+        {true, false, true},
+        {true, false, true}}},
+      {"up when the screen began",
+       {{false, true, false}, {true, false, true}, {false, false, false}, {true, false, true}}},
+      {"held before any screen began", {{true, false, true}, {true, false, true}}},
+      {"held while the next screen begins",
+       {{true, false, true},
+        {true, true, false},
+        {true, false, false},
+        {false, true, false},
+        {true, false, true}}},
+      {"released for one frame only",
+       {{true, true, false}, {false, false, false}, {true, false, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetInputState();
+    int frame = 0;
+    for (const Step& step : c.steps) {
+      inspect::SetKey(kScanEscape, step.held);
+      Frame();
+      if (step.begin) BeginScreenInput();
+      EXPECT_EQ(ScreenKeyHeld(kScanEscape), step.counts) << "frame " << frame;
+      // The mapping itself does not change: Escape is still the pause bit.
+      EXPECT_EQ(KeyState[kScanEscape], step.held ? 1 : 0) << "frame " << frame;
+      EXPECT_EQ(ButtonHeld(PauseButtonMask), step.held) << "frame " << frame;
+      ++frame;
+    }
+  }
+}
+
+// Each key waits for its own release: another key pressed on the new screen
+// counts at once.
+TEST_F(InputTest, OnlyTheKeysHeldWhenAScreenBeginsWait) {
+  inspect::SetKey(kScanDelete, true);
+  Frame();
+  BeginScreenInput();
+  inspect::SetKey(kScanEscape, true);
+  inspect::SetKey(kScanBackspace, true);
+  Frame();
+  EXPECT_FALSE(ScreenKeyHeld(kScanDelete));
+  EXPECT_TRUE(ScreenKeyHeld(kScanEscape));
+  EXPECT_TRUE(ScreenKeyHeld(kScanBackspace));
+  inspect::SetKey(kScanDelete, false);
+  Frame();
+  inspect::SetKey(kScanDelete, true);
+  Frame();
+  EXPECT_TRUE(ScreenKeyHeld(kScanDelete));
+}
+
+// A release counts as the game read it: a playback puts its recorded keys
+// into KeyState after each read, and the keyboard's own keys never decide.
+TEST_F(InputTest, AReleaseCountsAsTheFramesReadIt) {
+  inspect::SetKey(kScanBackspace, true);
+  Frame();
+  BeginScreenInput();
+  // The keyboard keeps the key down, but the frame reads it up.
+  Frame();
+  KeyState[kScanBackspace] = 0;
+  Frame();
+  EXPECT_TRUE(ScreenKeyHeld(kScanBackspace));
+  // The other way round: the keyboard lets go, the frames read it held.
+  BeginScreenInput();
+  inspect::SetKey(kScanBackspace, false);
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    KeyState[kScanBackspace] = 1;
+    EXPECT_FALSE(ScreenKeyHeld(kScanBackspace)) << "frame " << frame;
+  }
+}
+
+TEST_F(InputTest, ResetForgetsTheKeysHeldOver) {
+  inspect::SetKey(kScanEscape, true);
+  Frame();
+  BeginScreenInput();
+  ResetInputState();
+  KeyState[kScanEscape] = 1;  // as a playback puts it there
+  EXPECT_TRUE(ScreenKeyHeld(kScanEscape));
+}
