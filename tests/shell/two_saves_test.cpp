@@ -157,10 +157,16 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    // The test's own stderr comes back before the child ends: a build with
+    // coverage counters says there that this user cannot write them.
+    const int testErr = dup(2);
     dup2(fd, 2);
     if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       test_process::ExitChild(3);
-    if (game.Start() != 0) test_process::ExitChild(4);
+    if (game.Start() != 0) {
+      dup2(testErr, 2);
+      test_process::ExitChild(4);
+    }
     const bool taken = HiScores[0].score == c.hiScoreTaken;
     game.Frames(2);
     RequestedScene = SceneNewGame;
@@ -170,6 +176,7 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
     game.CloseWindow();
     game.Frames(2);
     std::fflush(stderr);
+    dup2(testErr, 2);
     test_process::ExitChild(taken && !game.Running() ? 0 : 1);
   }
   int status = 0;
