@@ -183,7 +183,7 @@ int GameStartup(const LaunchOptions& launch) {
   }
   // One copy per save: a second copy would write its settings and records
   // over the first one's. Taken before the save is read.
-  if (writes && LockWrittenFiles() == WriteLock::HeldByAnotherCopy) {
+  if (writes && !LockWrittenFiles()) {
     std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kCaption);
     return kExitAlreadyRunning;
   }

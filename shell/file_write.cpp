@@ -29,11 +29,14 @@ int CreateTemporary(const std::string& path, std::string* temp) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     *temp = TemporaryName(path, device() ^ (++counter * 2654435761u));
     const int fd = os::CreateNewFile(temp->c_str());
-    if (fd < 0 && errno != EEXIST) return -1;
-    if (fd < 0) continue;
-    // Marked as being written, so that another writer's clean-up leaves it.
-    if (os::ClaimTemporary(fd)) return fd;
-    os::CloseFile(fd);
+    if (fd >= 0) {
+      // Marked as being written, so that another writer's clean-up leaves it;
+      // one that such a clean-up took before the mark held is given up.
+      if (os::ClaimTemporary(fd)) return fd;
+      os::CloseFile(fd);  // mutants: skip: reached only in that race; a lost descriptor at worst
+    } else if (errno != EEXIST) {
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;

@@ -102,26 +102,22 @@ bool PrepareWriteFolder() {
   return g_writeFolder.empty() || MakeFolders(g_writeFolder.c_str()) == 0;
 }
 
-WriteLock LockWrittenFiles() {
-  UnlockWrittenFiles();
+bool LockWrittenFiles() {
   const std::string folder = WrittenFilesFolder();
   os::LockResult lock;
-  if (folder.empty())
-    lock.why = "no folder to keep it in (no home folder is known)";
-  else if (!PrepareWriteFolder())
+  if (!PrepareWriteFolder())
     lock.why = "the folder " + folder + " cannot be made: " + std::strerror(errno);
   else
     lock = os::AcquireLockFile(JoinPath(folder, kLockFileName));
-  if (lock.heldElsewhere) return WriteLock::HeldByAnotherCopy;
-  if (lock.token < 0) {
+  if (lock.heldElsewhere) return false;
+  if (lock.token < 0)
     std::fprintf(stderr,
                  "quenda-vox: cannot take the lock that keeps a second copy out: %s; playing on "
                  "without it\n",
                  lock.why.c_str());
-    return WriteLock::NotTaken;
-  }
-  g_lockToken = lock.token;
-  return WriteLock::Taken;
+  else
+    g_lockToken = lock.token;
+  return true;
 }
 
 void UnlockWrittenFiles() {

@@ -66,14 +66,14 @@ bool PrepareWriteFolder();
 // user) run side by side. A playback (--replay, --verify) writes nothing and
 // takes no lock.
 constexpr const char* kLockFileName = "quenda-vox.lock";
-enum class WriteLock { Taken, HeldByAnotherCopy, NotTaken };
 // Takes the lock, making the folder first when it is not there. Before the
-// working folder changes. HeldByAnotherCopy: the caller says so and stops.
-// NotTaken (the folder cannot be made, something other than this user's file
-// is at the lock's name, the system refuses): said in one line on stderr, and
-// the game goes on, since a file that another user put there must never stop
-// it; what it writes is still written whole.
-WriteLock LockWrittenFiles();
+// working folder changes. False only when another copy holds it: the caller
+// says so and stops. A lock that cannot be taken otherwise (the folder cannot
+// be made, something other than this user's file is at the lock's name, the
+// system refuses) is said in one line on stderr, and the game goes on, since
+// a file that another user put there must never stop it; what it writes is
+// still written whole.
+bool LockWrittenFiles();
 // Gives the lock back (the system also drops it when the process ends).
 void UnlockWrittenFiles();
 

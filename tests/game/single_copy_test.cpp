@@ -186,12 +186,44 @@ TEST(SingleCopy, ALockThatCannotBeTakenNeverStopsTheGame) {
         0u)
         << err;
     EXPECT_EQ(err.size() - err.rfind("; playing on without it\n"), 24u) << err;
+    testing::internal::CaptureStderr();
     game.CloseWindow();
     game.Frames(2);
+    const std::string quitErr = testing::internal::GetCapturedStderr();
     if (what != "a file where the game's folder goes") {
+      EXPECT_EQ(quitErr, "");
       EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav").size(), 96u);
+    } else {
+      // The save cannot be written there either, and says so.
+      EXPECT_EQ(quitErr.rfind("quenda-vox: cannot write the save file " +
+                                  (folder / "savedata.sav").string() + ": ",
+                              0),
+                0u)
+          << quitErr;
     }
   }
+}
+
+// Started with its standard input closed, the game gets descriptor 0 for its
+// lock file: that is a lock like any other.
+TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
+  Game game;
+  const int saved = dup(0);
+  close(0);
+  testing::internal::CaptureStderr();
+  const int started = StartWithDataGiven(game);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const os::LockResult second =
+      os::AcquireLockFile((fs::path(game.UserDataDir()) / "quenda-vox" / kLockFileName).string());
+  ResetProgramState();  // gives descriptor 0 back
+  if (saved >= 0) {
+    dup2(saved, 0);
+    close(saved);
+  }
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(second.heldElsewhere);
+  os::ReleaseLockFile(second.token);
 }
 
 }  // namespace

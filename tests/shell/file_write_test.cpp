@@ -66,7 +66,19 @@ TEST_F(WholeFileTest, TheFileHoldsEveryByteWhateverItsSizeAndNothingElseIsLeft) 
   }
 }
 
+#ifdef __linux__
+// The descriptors this process has open.
+long OpenDescriptors() {
+  return static_cast<long>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+#endif
+
+// (A save written at every scene change onto a full disk must not leak a
+// descriptor each time either.)
 TEST_F(WholeFileTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
+#ifdef __linux__
+  const long descriptors = OpenDescriptors();
+#endif
   const fs::path path = dir_ / "file.bin";
   const Bytes old = Pattern(96, 1), next = Pattern(96, 2);
   for (const bool hadFile : {true, false}) {
@@ -88,6 +100,9 @@ TEST_F(WholeFileTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
       }
     }
   }
+#ifdef __linux__
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
 }
 
 #ifndef _WIN32  // (links need a privilege on Windows)

@@ -275,6 +275,16 @@ TEST(ReplayStateLine, DifferingFieldsAreNamedInTheirOrder) {
   }
 }
 
+// How many files this process has open (Linux; elsewhere always 0).
+long OpenFileCount() {
+  std::error_code ec;
+  long count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+       it.increment(ec))
+    ++count;
+  return count;
+}
+
 TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("quenda-replay-" + std::to_string(getpid()));
@@ -305,13 +315,18 @@ TEST(ReplayFormat, FilesAreReadWholeAndWrittenWithoutATemporaryLeft) {
   EXPECT_EQ(error, "cannot read it: Input/output error");
 #endif
   // A file on disk beyond the limit is refused without being read whole,
-  // and named by its size, however large.
+  // and named by its size, however large; one of the limit's size is read.
+  const long descriptors = OpenFileCount();
   for (const uintmax_t size : {uintmax_t{kMaxReplayBytes} + 1, uintmax_t{3} << 30}) {
     fs::resize_file(path, size);
     EXPECT_FALSE(ReadReplayFile(path, &read, &error));
     EXPECT_EQ(error, "too large: " + std::to_string(size) + " bytes, and a replay is at most " +
                          std::to_string(kMaxReplayBytes) + " bytes");
   }
+  EXPECT_EQ(OpenFileCount(), descriptors);
+  fs::resize_file(path, static_cast<uintmax_t>(kMaxReplayBytes));
+  EXPECT_FALSE(ReadReplayFile(path, &read, &error));
+  EXPECT_EQ(error.find("too large"), std::string::npos) << error;
   // Writing into a folder that is not there fails and says so.
   EXPECT_FALSE(WriteReplayFile((dir / "no" / "b.qvr").string(), Sample(), &error));
   EXPECT_EQ(error, "No such file or directory");
