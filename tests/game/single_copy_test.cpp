@@ -208,9 +208,9 @@ TEST(SingleCopy, ALockThatCannotBeTakenNeverStopsTheGame) {
 // lock file: that is a lock like any other.
 TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   Game game;
+  testing::internal::CaptureStderr();  // (its file open first)
   const int saved = dup(0);
   close(0);
-  testing::internal::CaptureStderr();
   const int started = StartWithDataGiven(game);
   const std::string err = testing::internal::GetCapturedStderr();
   const os::LockResult second =
