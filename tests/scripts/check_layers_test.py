@@ -24,6 +24,7 @@ HEADERS = [
     "tools/canvas.h",
     "bench/bench.h",
     "fuzz/fuzz.h",
+    "shell/tests/limits.h",  # a folder of shell/ that happens to share a name
 ]
 
 OK, BAD = "ok", "bad"
@@ -70,6 +71,7 @@ CASES = [
     ("shell/a.cpp", '#include "sound.h"', OK),
     ("shell/a.cpp", '#include "../shell/sound.h"', OK),
     ("shell/deep/a.cpp", '#include "../task.h"', OK),
+    ("shell/a.cpp", '#include "tests/limits.h"', OK),  # found beside the file first
     ("map/a.cpp", '#include "platform/platform.h"', OK),
     ("shell/a.cpp", "#include <cstdint>", OK),
     ("platform/a.cpp", "#include <map>", OK),
