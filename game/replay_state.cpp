@@ -8,15 +8,22 @@
 
 #include "actors/actor_state.h"
 #include "map/map_info.h"
+#include "map/map_query.h"
 #include "map/solid_rects.h"
+#include "screens/game_over.h"
+#include "screens/speedometer.h"
+#include "screens/status_display.h"
 #include "shell/fnv.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
 namespace {
 
-// What the simulation keeps in a task's common fields. (The graph handle is
-// left out: it depends on the order in which pictures were loaded.)
+// The fields every task has (class Character), of each task of the group in
+// list order: all of them but the graph handle, which depends on the order in
+// which pictures were loaded. The fields a task class adds of its own (the
+// player's phase counters, the train's trail, a row's items) are not seen;
+// they show only through what they do to these fields and to the globals.
 uint64_t GroupHash(int g) {
   Fnv1a64 h;
   for (int i = 0; i < TaskCount[g]; ++i) {
@@ -34,15 +41,45 @@ uint64_t GroupHash(int g) {
     h.AddValue(t->extraVx);
     h.AddValue(t->extraVy);
     h.AddValue(t->hp);
+    h.AddValue(t->attack);
     h.AddValue(t->frameCounter);
     h.AddValue(t->dead);
+    h.AddValue(t->drawn);
     h.AddValue(t->width);
     h.AddValue(t->height);
     h.AddValue(t->hitShape);
+    h.AddValue(t->hitX);
+    h.AddValue(t->hitY);
+    h.AddValue(t->hitW);
+    h.AddValue(t->hitH);
+    h.AddValue(t->subHitX);
+    h.AddValue(t->subHitY);
+    h.AddValue(t->subHitW);
+    h.AddValue(t->subHitH);
+    for (const HitRecord& record : t->hits) h.AddValue(record.type);
     h.AddValue(t->drawLayer);
     h.AddValue(t->flip);
     h.AddValue(t->srcX);
     h.AddValue(t->srcY);
+    h.AddValue(t->group);
+    h.AddValue(t->groupIndex);
+  }
+  return h.Value();
+}
+
+// The solid rectangles handed out in this stage, 1 to SolidRectCount. The
+// entries past it are what earlier stages left, and nothing reads them.
+uint64_t SolidRectsHash() {
+  Fnv1a64 h;
+  for (int k = 1; k <= SolidRectCount; ++k) {
+    const SolidRect& r = SolidRects[k];
+    h.AddValue(r.left);
+    h.AddValue(r.top);
+    h.AddValue(r.right);
+    h.AddValue(r.bottom);
+    h.AddValue(r.vx);
+    h.AddValue(r.vy);
+    h.AddValue(r.state);
   }
   return h.Value();
 }
@@ -107,13 +144,23 @@ std::string ReplayStateLine() {
   l.Int("Misses", Misses);
   l.Int("PowerMode", PowerMode);
   l.Int("GoalProgress", GoalProgress);
+  l.Int("RandomMode", RandomMode);
+  l.Int("UpJumps", UpJumps);
+  // The record of the game's mode, which the replay carries; the other
+  // mode's and the version texts are the player's, not the game's.
+  l.Int("HiScore", HiScores[RandomMode].score);
   l.Int("FreezeFlag", FreezeFlag);
   l.Int("Paused", Paused);
   l.Int("Pausable", Pausable);
+  l.Int("PauseResumeRequest", PauseResumeRequest);
   l.Int("MissPending", MissPending);
+  l.Int("SaveRequest", SaveRequest);
   l.Int("TimerRunning", TimerRunning);
   l.Int("NewRecordFlag", NewRecordFlag);
   l.Int("ExtraLifeCount", ExtraLifeCount);
+  Fnv1a64 thresholds;
+  for (int32_t score : ExtraLifeScores) thresholds.AddValue(score);
+  l.Hex("ExtraLifeScores", thresholds.Value());
   l.Int("TileAnimClock", TileAnimClock);
   l.Int("CameraX", CameraX);
   l.Int("CameraY", CameraY);
@@ -124,18 +171,35 @@ std::string ReplayStateLine() {
   chunks.AddValue(LiveMap().widthTiles);
   chunks.AddValue(LiveMap().heightTiles);
   l.Hex("MapChunks", chunks.Value());
+  l.Int("MapKind", LiveMap().mapKind);
+  l.Int("MapScrollLock", LiveMap().scrollLock);
+  l.Int("MapPixelWidth", MapPixelWidth);
+  l.Int("MapPixelHeight", MapPixelHeight);
   l.Real("PlayerX", PlayerX);
   l.Real("PlayerY", PlayerY);
   l.Real("PlayerVx", PlayerVx);
   l.Real("PlayerVy", PlayerVy);
   l.Real("PlayerSpeed", PlayerSpeed);
   l.Real("PlayerTopSpeed", PlayerTopSpeed);
+  l.Int("PlayerWidth", PlayerWidth);
+  l.Int("PlayerHeight", PlayerHeight);
+  l.Int("PlayerSubHitX", PlayerSubHitX);
+  l.Int("PlayerSubHitY", PlayerSubHitY);
+  l.Int("PlayerSubHitW", PlayerSubHitW);
+  l.Int("PlayerSubHitH", PlayerSubHitH);
   l.Int("PlayerState", PlayerState);
   l.Int("PlayerHp", PlayerHp);
   l.Int("PlayerGear", PlayerGear);
   l.Int("PlayerFlip", PlayerFlip);
   l.Int("PlayerTargetKind", PlayerTargetKind);
   l.Int("TargetRange", TargetRange);
+  l.Int("ChaserTargetX", ChaserTargetPoint[0]);
+  l.Int("ChaserTargetY", ChaserTargetPoint[1]);
+  l.Int("ChaserTargetIndex", ChaserTargetIndex);
+  l.Int("FruitTargetX", FruitTargetPoint[0]);
+  l.Int("FruitTargetY", FruitTargetPoint[1]);
+  l.Int("PowerBallTargetX", PowerBallTargetPoint[0]);
+  l.Int("PowerBallTargetY", PowerBallTargetPoint[1]);
   l.Int("SpeedUpRequest", SpeedUpRequest);
   l.Int("StageGhostsEaten", StageGhostsEaten);
   l.Int("GhostJustEaten", GhostJustEaten);
@@ -150,6 +214,7 @@ std::string ReplayStateLine() {
   l.Int("GoalPointX", GoalPoint[0]);
   l.Int("GoalPointY", GoalPoint[1]);
   l.Int("SolidRectCount", SolidRectCount);
+  l.Hex("SolidRects", SolidRectsHash());
   Fnv1a64 trainHash;
   for (int k = 0; k < kTrainCarPoints; ++k) {
     trainHash.AddValue(TrainCarX[k]);
@@ -157,6 +222,9 @@ std::string ReplayStateLine() {
     trainHash.AddValue(TrainCarTrailIndex[k]);
   }
   l.Hex("TrainCars", trainHash.Value());
+  l.Int("StatusDispAlive", StatusDispAlive);
+  l.Int("SpeedometerAlive", SpeedometerAlive);
+  l.Int("GameOverShown", GameOverShown);
   static const char* const kGroupNames[kTaskGroups] = {"Idle",    "Group1", "Player",  "Items",
                                                        "Enemies", "Group5", "Hazards", "Group7",
                                                        "General", "Late",   "Last"};

@@ -1,6 +1,7 @@
 #include "shell/sound.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "shell/report.h"
@@ -12,7 +13,7 @@ double BgmVolume = 0.8;
 double BgmFadeVolume = 255.0;
 double BgmFadeStep = 0.0;
 
-const SeFile kSeFiles[kSeSlotCount] = {
+constexpr SeFile kSeFiles[kSeSlotCount] = {
     {"./se/VEXO_jump.ogg", 1},    {"./se/cursor.ogg", 1},        {"./se/VEXO_spdUp.ogg", 2},
     {"./se/VEXO_spdDown.ogg", 2}, {"./se/VEXO_die1.ogg", 2},     {"./se/VEXO_die2.ogg", 2},
     {"./se/VEXO_die3.ogg", 2},    {"./se/VEXO_dots.ogg", 2},     {"./se/fruits468.ogg", 2},
@@ -20,6 +21,11 @@ const SeFile kSeFiles[kSeSlotCount] = {
     {"./se/run50.ogg", 2},        {"./se/powerup.ogg", 2},       {"./se/VEXO_door.ogg", 2},
     {"./se/VEXO_goal.ogg", 2},    {"./se/VEXO_1UP.ogg", 2},      {"./se/VEXO_score.ogg", 2},
 };
+// A table shorter than the enum of effects would compile, its last slots
+// without a file: an effect added to the enum alone would load nothing.
+static_assert(std::all_of(std::begin(kSeFiles), std::end(kSeFiles),
+                          [](const SeFile& f) { return f.path != nullptr; }),
+              "every effect of SeSlot needs its file in kSeFiles");
 
 int32_t SeHandle[kSeSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1};

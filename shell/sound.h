@@ -47,14 +47,17 @@ enum SeSlot : int {
   SeGoal,
   SeOneUp,
   SeScore,
+  // The number of effects, and so of slots and of entries of kSeFiles. A new
+  // effect goes above this line; the file table then fails to compile until
+  // it names the new effect's file.
+  kSeSlotCount,
 };
-constexpr int kSeSlotCount = 18;
 
 struct SeFile {
   const char* path;
   int buffers;  // plays of the effect that can sound at once
 };
-extern const SeFile kSeFiles[kSeSlotCount];
+extern const SeFile kSeFiles[kSeSlotCount];  // in SeSlot order
 
 extern int32_t SeHandle[kSeSlotCount];  // -1 = not loaded
 extern float SeVolume;                  // effect volume setting, 0.0..1.0 in tenths
