@@ -149,6 +149,11 @@ std::string ReplayStateLine() {
   // The record of the game's mode, which the replay carries; the other
   // mode's and the version texts are the player's, not the game's.
   l.Int("HiScore", HiScores[RandomMode].score);
+  // The achievements the game has earned, with those it started from (the
+  // replay carries them): 2 bits each, as the replay file holds them.
+  int64_t achievements = 0;
+  for (int i = 0; i < 8; ++i) achievements |= int64_t{Achievements[i] & 3} << (2 * i);
+  l.Int("Achievements", achievements);
   l.Int("FreezeFlag", FreezeFlag);
   l.Int("Paused", Paused);
   l.Int("Pausable", Pausable);

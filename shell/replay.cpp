@@ -106,6 +106,7 @@ void StartRecording() {
   s.replay.startTime = static_cast<int64_t>(std::time(nullptr));
   s.replay.hiScoreAtStart = HiScores[RandomMode != 0 ? 1 : 0].score;
   s.replay.inputBefore = InputWordNow();
+  std::memcpy(s.replay.achievementsAtStart, Achievements, sizeof Achievements);
   s.replay.tileClockAtStart = TileAnimClock;
   s.frame = 0;
   s.sampledFrame = 0;
@@ -262,6 +263,8 @@ void BeginPlayback(const Replay& replay, const PlaybackOptions& options) {
   RandomMode = replay.randomMode ? 1 : 0;
   UpJumps = replay.upJumps;
   HiScores[RandomMode].score = replay.hiScoreAtStart;
+  // The game earns achievements: it starts from those the player had.
+  std::memcpy(Achievements, replay.achievementsAtStart, sizeof Achievements);
   ExtraLifeCount = 0;
   s.mode = Mode::Armed;
 }

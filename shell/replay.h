@@ -6,13 +6,17 @@
 //
 //   header, 44 bytes
 //     0   4  magic "QVRP"
-//     4   2  format version, 1 (a reader refuses any later one)
+//     4   2  format version, 2 (a reader refuses any later one; it reads
+//            version 1, which differs only at 38)
 //     6   2  flags: 0x1 random mode, 0x2 up jumps; no other bit
 //     8  16  game version, text padded with zero bytes
 //    24   8  start time, seconds since 1970-01-01 UTC (signed)
 //    32   4  hi-score of the game's mode when the game started (signed)
 //    36   2  input word held before the game's first frame
-//    38   2  zero
+//    38   2  the achievements when the game started, 2 bits each, entry i
+//            in bits 2i and 2i + 1: 0 locked, 1 new, 2 seen (never 3); the
+//            game earns them, so its play back starts from them (zero in a
+//            version 1 file: every achievement locked)
 //    40   4  the tile animations' clock when the game started (the title
 //            left it running; the stage shows it until READY ends)
 //   seeds: the seeds the game drew from the clock, in the order drawn
@@ -44,7 +48,7 @@
 #include <utility>
 #include <vector>
 
-constexpr uint16_t kReplayFormatVersion = 1;
+constexpr uint16_t kReplayFormatVersion = 2;
 constexpr int kReplayHeaderBytes = 44;
 constexpr int kReplaySampleFrames = 60;
 constexpr uint16_t kReplayInputButtons = 0x085F;
@@ -72,6 +76,7 @@ struct Replay {
   int64_t startTime = 0;
   int32_t hiScoreAtStart = 0;
   uint16_t inputBefore = 0;
+  int32_t achievementsAtStart[8] = {};  // AchievementState each
   int32_t tileClockAtStart = 0;
   // body
   std::vector<uint32_t> seeds;

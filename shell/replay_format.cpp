@@ -130,7 +130,7 @@ bool SetError(std::string* error, const std::string& why) {
 // The file's sections, read in order after the magic and the version; the
 // first fault stops the Reader and is kept in it.
 
-void ReadHeader(Reader& in, Replay* r) {
+void ReadHeader(Reader& in, uint16_t version, Replay* r) {
   const uint16_t flags = in.U16();
   if (in.Ok() && (flags & ~kKnownFlags) != 0) in.Fail("damaged: unknown flags in its header");
   r->randomMode = (flags & kReplayFlagRandomMode) != 0;
@@ -145,7 +145,14 @@ void ReadHeader(Reader& in, Replay* r) {
   r->inputBefore = in.U16();
   if (in.Ok() && (r->inputBefore & ~kReplayInputMask) != 0)
     in.Fail("damaged: its first input holds bits that no button has");
-  if (in.U16() != 0) in.Fail("damaged: its header's zero field is not zero");
+  const uint16_t achievements = in.U16();
+  if (in.Ok() && version == 1 && achievements != 0)
+    in.Fail("damaged: its header's zero field is not zero");
+  for (int i = 0; i < 8; ++i) {
+    r->achievementsAtStart[i] = (achievements >> (2 * i)) & 3;
+    if (in.Ok() && r->achievementsAtStart[i] == 3)
+      in.Fail("damaged: achievement " + std::to_string(i) + " is in a state no achievement has");
+  }
   r->tileClockAtStart = static_cast<int32_t>(in.U32());
 }
 
@@ -226,7 +233,10 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
   w.U64(static_cast<uint64_t>(r.startTime));
   w.U32(static_cast<uint32_t>(r.hiScoreAtStart));
   w.U16(r.inputBefore);
-  w.U16(0);
+  uint16_t achievements = 0;
+  for (int i = 0; i < 8; ++i)
+    achievements |= static_cast<uint16_t>((r.achievementsAtStart[i] & 3) << (2 * i));
+  w.U16(achievements);
   w.U32(static_cast<uint32_t>(r.tileClockAtStart));
   w.U32(static_cast<uint32_t>(r.seeds.size()));
   for (uint32_t seed : r.seeds) w.U32(seed);
@@ -263,7 +273,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay* out, std::string* er
                                               std::to_string(version) + ", and this game reads " +
                                               std::to_string(kReplayFormatVersion));
   Replay r;
-  ReadHeader(in, &r);
+  ReadHeader(in, version, &r);
   ReadSeeds(in, &r);
   const uint64_t frames = ReadInput(in, size, &r);
   ReadTrailer(in, frames, &r);

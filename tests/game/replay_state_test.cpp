@@ -78,6 +78,8 @@ const std::vector<Kept>& KeptGlobals() {
        {"RandomMode", "HiScore"},
        [] { HiScores[1].score = 5000; }},
       {"UpJumps", [] { UpJumps = true; }, {"UpJumps"}},
+      {"Achievements", [] { Achievements[0] = AchievementNew; }, {"Achievements"}},
+      {"Achievements", [] { Achievements[7] = AchievementSeen; }, {"Achievements"}},
       {"HiScores", [] { HiScores[0].score = 123456; }, {"HiScore"}},
       {"HiScores", [] { HiScores[1].score = 123456; }, {"HiScore"}, [] { RandomMode = 1; }},
       {"FreezeFlag", [] { FreezeFlag = true; }, {"FreezeFlag"}},
@@ -177,9 +179,6 @@ const std::map<std::string, std::string>& LeftOut() {
       {"FullScreen", "the screen mode: the command line can set it for one run"},
       {"FrameTimeStamp", "the real clock, which only paces frames"},
       {"RandomModeUnlocked", "an option of the title menu, never changed in a game"},
-      {"Achievements",
-       "not in the replay: the player's earned achievements would keep their own games from "
-       "verifying; what earns them (Stage, Misses, StageGhostsEaten, Score) is in the line"},
       {"TrainCarsCut",
        "counted since the program started, never reset: its value depends on the games "
        "before; the cars read only how it changes, which their positions show"},
@@ -289,8 +288,6 @@ TEST_F(StateLine, WhatIsLeftOutDoesNotChangeIt) {
       {"FullScreen", [] { FullScreen = true; }},
       {"FrameTimeStamp", [] { FrameTimeStamp = 123456789; }},
       {"RandomModeUnlocked", [] { RandomModeUnlocked = true; }},
-      {"Achievements", [] { Achievements[0] = AchievementSeen; }},
-      {"Achievements", [] { Achievements[5] = AchievementNew; }},
       {"TrainCarsCut", [] { TrainCarsCut += 3; }},
       {"the other mode's hi-score", [] { HiScores[1].score = 777; }},
       {"the hi-score's version text", [] { std::strcpy(HiScores[0].version, "  9.99"); }},

@@ -138,14 +138,15 @@ bool RandomModeGame(Game& game, int cadence) {
   int afterGoal = 0;
   return PlayUntilRecorded(game,
                            [&] {
-                             if ((Stage >= 2 || Lives < 2) && ++afterGoal == 120) {
+                             if (Stage >= 2 && ++afterGoal == 120) {
                                ExitToTitle(game);
                                return true;
                              }
+                             if (Stage == 1 && Lives < 2) return false;  // a miss before the goal
                              runner.Frame(game);
                              return true;
                            }) &&
-         LastRecordedReplay().randomMode;
+         LastRecordedReplay().randomMode && LastRecordedReplay().finalStage == 2;
 }
 
 // Plays the recording back in a fresh game: it must verify, and its state

@@ -12,6 +12,7 @@
 
 #include "game/replay_state.h"
 #include "shell/replay.h"
+#include "shell/shell_state.h"
 #include "tests/support/bytes.h"
 
 namespace {
@@ -28,6 +29,9 @@ Replay Sample() {
   r.startTime = 0x0102030405060708;
   r.hiScoreAtStart = 1000;
   r.inputBefore = 0x0004;
+  r.achievementsAtStart[0] = AchievementNew;
+  r.achievementsAtStart[1] = AchievementSeen;
+  r.achievementsAtStart[7] = AchievementSeen;
   r.tileClockAtStart = 104;
   r.seeds = {7};
   r.runs = {{0x0004, 200}, {0x1010, 1}};
@@ -42,6 +46,19 @@ Replay Sample() {
 
 // clang-format off
 const Bytes kSampleBytes = {
+    'Q', 'V', 'R', 'P', 2, 0, 3, 0,                                  // magic, version, flags
+    '1', '.', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // game version
+    8, 7, 6, 5, 4, 3, 2, 1,                                          // start time
+    0xE8, 3, 0, 0, 4, 0, 0x09, 0x80, 104, 0, 0, 0,                   // hi-score, input, ...
+    1, 0, 0, 0, 7, 0, 0, 0,                                          // one seed
+    2, 0, 0, 0, 4, 0, 0xC8, 1, 0x10, 0x10, 1,                        // runs: 200 x right, 1 x ...
+    0xD2, 4, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 201, 0, 0, 0, 1,          // score, stage, lives, ...
+    4, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0,  // digests
+    0x15, 0xA6, 0x47, 0x59,                                          // CRC-32
+};
+// The same replay as the first format wrote it: no achievements (the field
+// at 38 zero), and its own checksum.
+const Bytes kVersion1Bytes = {
     'Q', 'V', 'R', 'P', 1, 0, 3, 0,                                  // magic, version, flags
     '1', '.', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // game version
     8, 7, 6, 5, 4, 3, 2, 1,                                          // start time
@@ -62,10 +79,13 @@ bool SameReplay(const Replay& a, const Replay& b) {
   };
   return a.randomMode == b.randomMode && a.upJumps == b.upJumps && a.gameVersion == b.gameVersion &&
          a.startTime == b.startTime && a.hiScoreAtStart == b.hiScoreAtStart &&
-         a.inputBefore == b.inputBefore && a.tileClockAtStart == b.tileClockAtStart &&
-         a.seeds == b.seeds && runs(a) == runs(b) && a.finalScore == b.finalScore &&
-         a.finalStage == b.finalStage && a.finalLives == b.finalLives &&
-         a.frameCount == b.frameCount && a.end == b.end && a.digests == b.digests;
+         a.inputBefore == b.inputBefore &&
+         std::equal(std::begin(a.achievementsAtStart), std::end(a.achievementsAtStart),
+                    std::begin(b.achievementsAtStart)) &&
+         a.tileClockAtStart == b.tileClockAtStart && a.seeds == b.seeds && runs(a) == runs(b) &&
+         a.finalScore == b.finalScore && a.finalStage == b.finalStage &&
+         a.finalLives == b.finalLives && a.frameCount == b.frameCount && a.end == b.end &&
+         a.digests == b.digests;
 }
 
 TEST(ReplayFormat, WritesTheDocumentedLayout) { EXPECT_EQ(EncodeReplay(Sample()), kSampleBytes); }
@@ -92,6 +112,12 @@ TEST(ReplayFormat, ReadsBackWhatItWrote) {
   std::string error;
   ASSERT_TRUE(DecodeReplay(kSampleBytes.data(), kSampleBytes.size(), &read, &error)) << error;
   EXPECT_TRUE(SameReplay(read, Sample()));
+  // A replay of the first format: the same, every achievement locked.
+  Replay first;
+  ASSERT_TRUE(DecodeReplay(kVersion1Bytes.data(), kVersion1Bytes.size(), &first, &error)) << error;
+  Replay locked = Sample();
+  std::fill(std::begin(locked.achievementsAtStart), std::end(locked.achievementsAtStart), 0);
+  EXPECT_TRUE(SameReplay(first, locked));
 
   // Every replay the format allows, up to each of its limits.
   auto edited = [](Replay r, std::function<void(Replay&)> edit) {
@@ -172,8 +198,8 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
       {"empty", {}, "not a replay file"},
       {"other magic", patched([](Bytes& b) { b[0] = 'P'; }), "not a replay file"},
       {"a save file", Bytes(96, 0), "not a replay file"},
-      {"future version", patched([](Bytes& b) { b[4] = 2; }),
-       "made by a newer version of the game: replay format 2, and this game reads 1"},
+      {"future version", patched([](Bytes& b) { b[4] = 3; }),
+       "made by a newer version of the game: replay format 3, and this game reads 2"},
       {"version 0", patched([](Bytes& b) { b[4] = 0; }), "damaged: its format version is 0"},
       {"magic only", cut(4), "truncated: it ends after 4 bytes, inside its header"},
       {"cut in the header", cut(30), "truncated: it ends after 30 bytes, inside its header"},
@@ -194,8 +220,13 @@ TEST(ReplayFormat, RefusesDamagedFilesWithAClearError) {
        "damaged: its checksum does not match"},
       {"unknown flag", patched([](Bytes& b) { b[6] |= 0x04; }),
        "damaged: unknown flags in its header"},
-      {"header's zero field set", patched([](Bytes& b) { b[38] = 1; }),
+      {"a first format's zero field set", patched([](Bytes& b) {
+         b[4] = 1;
+         b[38] = 1;
+       }),
        "damaged: its header's zero field is not zero"},
+      {"an achievement in no state", patched([](Bytes& b) { b[39] |= 0x30; }),
+       "damaged: achievement 6 is in a state no achievement has"},
       {"input bits of no button", encoded([](Replay& r) { r.runs[1].input = 0x2000; }),
        "damaged: input run 1 holds bits that no button has"},
       {"first input of no button", encoded([](Replay& r) { r.inputBefore = 0x0020; }),
