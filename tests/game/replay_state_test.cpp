@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -403,6 +404,33 @@ TEST(StateLineReplays, VerifyWithThePlayersRecordsAndAfterOtherGames) {
   EXPECT_EQ(Achievements[0], AchievementSeen);
   EXPECT_TRUE(UpJumps);
   EXPECT_EQ(HiScores[1].score, 99999999);
+}
+
+// A game recorded by a player who had earned some achievements verifies for
+// one who has none: the playback starts from the recorded ones, and gives
+// the player's own back at its end.
+TEST(StateLineReplays, AGameStartsFromTheAchievementsItWasRecordedWith) {
+  harness::Game game;
+  ASSERT_EQ(game.Start(), 0);
+  Achievements[2] = AchievementSeen;
+  Achievements[4] = AchievementNew;
+  RandomMode = 0;
+  SwitchScene(SceneNewGame);
+  game.Frames(130);
+  ReplayOnSceneRequest(SceneTitle);
+  SwitchScene(SceneTitle);
+  const Replay recorded = LastRecordedReplay();
+  EXPECT_EQ(recorded.achievementsAtStart[2], AchievementSeen);
+  EXPECT_EQ(recorded.achievementsAtStart[4], AchievementNew);
+  EXPECT_EQ(recorded.achievementsAtStart[0], AchievementLocked);
+  std::fill(std::begin(Achievements), std::end(Achievements), AchievementLocked);
+  const PlaybackReport report = PlayBackFast(recorded);
+  EXPECT_TRUE(report.Verified()) << report.why;
+  EXPECT_EQ(Achievements[2], AchievementLocked);
+  // Started from other achievements, the same input does not verify.
+  Replay other = recorded;
+  other.achievementsAtStart[2] = AchievementLocked;
+  EXPECT_FALSE(PlayBackFast(other).Verified());
 }
 
 }  // namespace
