@@ -234,8 +234,11 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
   w.U32(static_cast<uint32_t>(r.hiScoreAtStart));
   w.U16(r.inputBefore);
   uint16_t achievements = 0;
-  for (int i = 0; i < 8; ++i)
-    achievements |= static_cast<uint16_t>((r.achievementsAtStart[i] & 3) << (2 * i));
+  int shift = 0;
+  for (const int32_t state : r.achievementsAtStart) {
+    achievements |= static_cast<uint16_t>((state & 3) << shift);
+    shift += 2;
+  }
   w.U16(achievements);
   w.U32(static_cast<uint32_t>(r.tileClockAtStart));
   w.U32(static_cast<uint32_t>(r.seeds.size()));

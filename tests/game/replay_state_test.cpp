@@ -406,6 +406,17 @@ TEST(StateLineReplays, VerifyWithThePlayersRecordsAndAfterOtherGames) {
   EXPECT_EQ(HiScores[1].score, 99999999);
 }
 
+// The achievements stand in the line as the replay file holds them: two bits
+// each, entry i at bit 2i.
+TEST_F(StateLine, TheAchievementsAreTwoBitsEach) {
+  Achievements[1] = AchievementSeen;
+  Achievements[7] = AchievementNew;
+  const std::string line = ReplayStateLine();
+  EXPECT_NE(line.find(" Achievements=" + std::to_string((2 << 2) | (1 << 14)) + " "),
+            std::string::npos)
+      << line;
+}
+
 // A game recorded by a player who had earned some achievements verifies for
 // one who has none: the playback starts from the recorded ones, and gives
 // the player's own back at its end.
