@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr char kCaption[] = "QUENDA-VOX";
 // The last part of a frame's wait is spun rather than slept: a thread that
 // sleeps to an absolute deadline wakes up some time after it, a few tens of
 // microseconds on a quiet machine, now and then a millisecond or more when
@@ -185,7 +184,7 @@ int GameStartup(const LaunchOptions& launch) {
   OverrideScreenMode(launch.screenMode);
   FitWindowScale();
   SetLogFileEnabled(false);
-  SetWindowCaption(kCaption);
+  SetWindowCaption(kWindowCaption);
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
   if (FullScreen) {
     SetFullScreenScaling(1, 0);

@@ -7,6 +7,9 @@
 // data folder, a folder without the game's data, an unreadable replay), as
 // for a command line that is wrong.
 constexpr int kExitCannotRun = 2;
+// The window's caption; the message box of a run that cannot start has it
+// too (game/startup_failure.h).
+constexpr char kWindowCaption[] = "QUENDA-VOX";
 
 // Start-up in its fixed order, then the build of the first scene (the title),
 // with what the command line asks for. Returns 0; kExitCannotRun, said in one
