@@ -1,6 +1,8 @@
-// The windowed program's messages on the console it was started from (see
-// console.h). Windows passes a windowed program no standard handles but the
-// files and pipes its starter gave it: none of a console's.
+// The windowed program's messages on the console it was started from, and,
+// without one, its standard error kept for the message box of a run that
+// cannot start (see console.h). Windows passes a windowed program no
+// standard handles but the files and pipes its starter gave it: none of a
+// console's.
 #include <SDL.h>
 #include <fcntl.h>
 #include <io.h>

@@ -5,9 +5,9 @@
    handles. Once a top-level window of the program's that is a dialog box
    shows, the probe writes "box: <its title>" and "text: <...>" for each
    window inside it to the output file (UTF-8); when the program ends, "exit
-   code N" (after "no box" when none showed; N as main returned it). It leaves the box to be closed
-   by someone else (the test presses its button). Built by
-   scripts/wine-window.sh with the MinGW-w64 compiler. */
+   code N" (after "no box" when none showed; N as main returned it). It
+   leaves the box to be closed by someone else (the test presses its
+   button). Built by scripts/wine-window.sh with the MinGW-w64 compiler. */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
