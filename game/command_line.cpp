@@ -74,6 +74,28 @@ constexpr OptionSpec kOptions[] = {
     {"version", nullptr, "show the version and exit", TakeVersion},
 };
 
+// Where the game looks for its data and keeps what it writes, in the paths
+// of the system it runs on, in the order shell/game_files.cpp tries them.
+#ifdef _WIN32
+// (The last place, an installed copy's layout on Linux, is looked for on
+// Windows too; no Windows installer makes it.)
+constexpr char kWhereTheFilesAre[] =
+    "\nThe data folder is the one given with --data, else .\\Data_b\\ in the current\n"
+    "folder, else Data_b\\ beside the program, else ..\\share\\quenda-vox\\Data_b\\ from\n"
+    "the program's folder. Settings and records are kept in savedata.sav, the\n"
+    "recorded games in replays\\ beside it: in the Data_b\\ folder the game runs\n"
+    "from, else (and when that folder cannot be written) in\n"
+    "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n";
+#else
+constexpr char kWhereTheFilesAre[] =
+    "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
+    "folder, else Data_b/ beside the program, else the installed one\n"
+    "(../share/quenda-vox/Data_b/ from the program's folder). Settings and records\n"
+    "are kept in savedata.sav, the recorded games in replays/ beside it: in the\n"
+    "Data_b/ folder the game runs from, else (and when that folder cannot be\n"
+    "written) in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default).\n";
+#endif
+
 // The option a name given on the command line stands for: the one of that
 // name, or the only one that begins with it. Null, with the error, otherwise.
 const OptionSpec* FindOption(std::string_view given, std::string* error) {
@@ -150,17 +172,8 @@ std::string HelpText() {
     left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
     text += left + option.help + "\n";
   }
+  text += kWhereTheFilesAre;
   text +=
-      "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
-      "folder, else Data_b/ beside the program, else the installed one\n"
-      "(../share/quenda-vox/Data_b/ from the program's folder). Settings and records\n"
-      "are kept in savedata.sav, the recorded games in replays/ beside it: in the\n"
-      "Data_b/ folder the game runs from, else (and when that folder cannot be\n"
-#ifdef _WIN32
-      "written) in %LOCALAPPDATA%\\quenda-vox\\.\n"
-#else
-      "written) in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default).\n"
-#endif
       "\n--replay and --verify write nothing: no settings, no records, no recorded\n"
       "game. The replay in the window ends the program when it ends; Escape pauses\n"
       "it, holding right plays it four times as fast.\n";

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr char kCaption[] = "QUENDA-VOX";
 // The last part of a frame's wait is spun rather than slept: a thread that
 // sleeps to an absolute deadline wakes up some time after it, a few tens of
 // microseconds on a quiet machine, now and then a millisecond or more when
@@ -184,7 +183,7 @@ int GameStartup(const LaunchOptions& launch) {
   // One copy per save: a second copy would write its settings and records
   // over the first one's. Taken before the save is read.
   if (writes && !LockWrittenFiles()) {
-    std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kCaption);
+    std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kWindowCaption);
     return kExitAlreadyRunning;
   }
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
@@ -203,7 +202,7 @@ int GameStartup(const LaunchOptions& launch) {
   OverrideScreenMode(launch.screenMode);
   FitWindowScale();
   SetLogFileEnabled(false);
-  SetWindowCaption(kCaption);
+  SetWindowCaption(kWindowCaption);
   SetScreenMode(kLogicalWidth * WindowScale, kLogicalHeight * WindowScale, 32, 60);
   if (FullScreen) {
     SetFullScreenScaling(1, 0);

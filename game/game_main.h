@@ -10,6 +10,9 @@ constexpr int kExitCannotRun = 2;
 // The process exit code when another copy of the game runs with the same save
 // (-1, as when the platform cannot be started: 255 to the shell).
 constexpr int kExitAlreadyRunning = -1;
+// The window's caption; the message box of a run that cannot start has it
+// too (game/startup_failure.h).
+constexpr char kWindowCaption[] = "QUENDA-VOX";
 
 // Start-up in its fixed order, then the build of the first scene (the title),
 // with what the command line asks for. Returns 0; kExitCannotRun, said in one

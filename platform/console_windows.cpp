@@ -1,12 +1,18 @@
-// The windowed program's messages on the console it was started from (see
-// console.h). Windows passes a windowed program no standard handles but the
-// files and pipes its starter gave it: none of a console's.
+// The windowed program's messages on the console it was started from, and,
+// without one, its standard error kept for the message box of a run that
+// cannot start (see console.h). Windows passes a windowed program no
+// standard handles but the files and pipes its starter gave it: none of a
+// console's.
+#include <SDL.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "platform/console.h"
 
@@ -72,7 +78,121 @@ void ToConsole(std::FILE* stream, int fd, DWORD which) {
   if (handle != -1) SetStdHandle(which, reinterpret_cast<HANDLE>(handle));
 }
 
+// Standard error kept while it leads nowhere: descriptor 2 is the writing
+// end of a pipe, whose reading end a thread drains into g_kept, so that no
+// write waits for a reader however much is written.
+std::mutex g_keptMutex;
+std::string g_kept;
+HANDLE g_drain = nullptr;
+HANDLE g_keptPipe = nullptr;
+
+DWORD WINAPI DrainKeptPipe(void*) {
+  char buffer[4096];
+  DWORD n = 0;
+  // Ends when the last writing end is closed (TakeKeptStandardError).
+  while (ReadFile(g_keptPipe, buffer, sizeof buffer, &n, nullptr)) {
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    g_kept.append(buffer, std::min<size_t>(n, kKeptStandardErrorBytes - g_kept.size()));
+  }
+  return 0;
+}
+
+// Whether what the C library writes on the descriptor reaches something: a
+// console, a file, a pipe or a device. A windowed program started without
+// standard handles has a descriptor 2 without a handle (or, under Wine, none).
+bool LeadsSomewhere(int fd) {
+  if (fd < 0) return false;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // -2: the C library's mark of a descriptor that was given no handle.
+  if (!Valid(h) || h == reinterpret_cast<HANDLE>(-2)) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
+HANDLE OpenNullDevice() {
+  return CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+// Descriptor 2 becomes the handle's (taken over), and the standard error
+// stream and handle with it.
+bool MakeStandardError(HANDLE h) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return false;
+  }
+  if (fd != 2) {
+    const bool moved = _dup2(fd, 2) == 0;
+    _close(fd);
+    if (!moved) return false;
+  }
+#ifndef _UCRT
+  // (See ReopenOnConsole: a stream that started without a descriptor.)
+  stderr->_file = 2;
+#endif
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  const HANDLE now = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+  // The C library duplicates handles as inheritable: a program this one
+  // started would hold the pipe open.
+  SetHandleInformation(now, HANDLE_FLAG_INHERIT, 0);
+  SetStdHandle(STD_ERROR_HANDLE, now);
+  return true;
+}
+
 }  // namespace
+
+bool KeepStandardError() {
+  if (g_drain != nullptr) return true;
+  if (LeadsSomewhere(_fileno(stderr))) return false;
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return false;
+  g_keptPipe = readEnd;
+  // (A C library whose stream stays without a descriptor, as the UCRT's
+  // does, writes nowhere still: nothing to keep.)
+  const bool made = MakeStandardError(writeEnd) && _fileno(stderr) == 2;
+  if (made) g_drain = CreateThread(nullptr, 0, DrainKeptPipe, nullptr, 0, nullptr);
+  if (g_drain == nullptr) {
+    // Nobody would read the pipe: standard error leads nowhere again.
+    if (made) MakeStandardError(OpenNullDevice());
+    CloseHandle(readEnd);
+    g_keptPipe = nullptr;
+    return false;
+  }
+  return true;
+}
+
+std::string TakeKeptStandardError() {
+  if (g_drain == nullptr) return "";
+  std::fflush(stderr);
+  // The null device takes descriptor 2, which closes the pipe's only writing
+  // end: the drain reads what is left in the pipe and ends.
+  if (!MakeStandardError(OpenNullDevice())) {
+    _close(2);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  }
+  // A writing end held elsewhere (a handle a library duplicated) would keep
+  // the drain waiting: what has come by then is taken, and the drain and its
+  // pipe are left to the end of the process.
+  const bool ended = WaitForSingleObject(g_drain, 5000) == WAIT_OBJECT_0;
+  std::string kept;
+  {
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    kept.swap(g_kept);
+  }
+  if (ended) {
+    CloseHandle(g_drain);
+    CloseHandle(g_keptPipe);
+    g_keptPipe = nullptr;
+  }
+  g_drain = nullptr;
+  return kept;
+}
+
+void ShowMessageBox(const char* title, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
+}
 
 void AttachParentConsole() {
   // Both sent to files or pipes (the tests, a script's "2>&1 | ..."): no

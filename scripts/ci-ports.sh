@@ -14,12 +14,18 @@
 # and the real window on Xvfb (the zip's own .exe).
 # The golden replays' digests of all three builds are printed side by side,
 # and the digests of the scripted game (screens, state and the save file's
-# bytes) must be the same on all three. Each test run prints the tests it
-# skipped and what its filter left out; a filter pattern that matches no test
-# fails, and so does a run of other tests than the filter selects. Both ports
-# must run the exact-math sweep, whose digests are the same on every system
-# and compiler that rounds as the game needs. Installs what it needs
-# (scripts/ports-deps.sh). The steps' output goes to build/ci-ports.log.
+# bytes) must be the same on all three. Every test that a port leaves out is
+# named, with its reason, in one place, tests/PORTS.md: for each test
+# program the report says how many tests the Linux build has, how many the
+# port's build has and how many its run takes, and names each test left out
+# with its reason (scripts/ports_left_out.py). A test missing on a port
+# without a row there fails, and so does a row that names no test, and a
+# test named there that the port's build has and that passes there, run
+# alone. Each run prints the tests it skipped; a run of other tests than its
+# filter selects fails. Both ports must run the exact-math sweep, whose
+# digests are the same on every system and compiler that rounds as the game
+# needs. Installs what it needs (scripts/ports-deps.sh). The steps' output
+# goes to build/ci-ports.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -87,10 +93,9 @@ select_tests() {  # label, filter
 }
 
 # A test program under an emulator with a gtest filter. Prints how many tests
-# passed, which were skipped, and which the filter left out (their number,
-# with their names when the filter names what it leaves out); fails when a
-# test fails, when the run is not the filter's tests (select_tests), or when
-# none ran. The golden replays' lines go to <label>.golden.
+# passed and which were skipped; fails when a test fails, when the run is not
+# the filter's tests (select_tests), or when none ran. The golden replays'
+# lines go to <label>.golden.
 run_tests() {  # label, filter, command...
   local label=$1 filter=$2 t=$SECONDS out selection ran wanted left skipped
   shift 2
@@ -121,17 +126,80 @@ run_tests() {  # label, filter, command...
   fi
   skipped=$(awk '/^\[  SKIPPED \] .*listed below:/ {list = 1; next}
                  list && /^\[  SKIPPED \] / {printf " %s", $4}' "$out")
-  left=$(grep -c '^0 ' <<<"$selection" || true)
   echo "ci-ports: $label: $(grep -E '^\[  PASSED  \]' "$out" | tail -n 1) in $((SECONDS - t))s" \
-    "(skipped:${skipped:- none}; the filter left out $left)"
-  if [[ $filter == -* ]] && [ "$left" -gt 0 ]; then
-    echo "ci-ports: $label: left out:$(sed -n 's/^0 / /p' <<<"$selection" | tr -d '\n')"
-  fi
+    "(skipped:${skipped:- none})"
   for name in "${required[@]}"; do
     grep -qx "\[       OK \] $name ([0-9]* ms)" "$out" && echo "$label $name" >>"$ran_required"
   done
   grep '^\[golden\]' "$out" >"$root/build/${label// /-}.golden" || true
   rm -f "$out"
+}
+
+# The tests a port's build has but leaves out (tests/PORTS.md), each run
+# alone, all at once, each within a time limit: none may pass, or its row is
+# stale and the test belongs in the port's run. (Run into files, not pipes,
+# which a child process left waiting would hold open.)
+alone_limit=60
+named_do_not_pass() {  # label, file of test names, command...
+  local label=$1 names=$2 dir name i=0 code bad=0
+  local -a pids
+  shift 2
+  [ -s "$names" ] || return 0
+  dir=$(mktemp -d)
+  while read -r name; do
+    i=$((i + 1))
+    (code=0
+     timeout -k 10 "$alone_limit" "$@" --gtest_filter="$name" >"$dir/$i.out" 2>&1 </dev/null &
+     group=$!  # timeout leads a process group of its own
+     { wait $group; } 2>/dev/null || code=$?  # (bash would say "Killed")
+     # A child process the test left waiting (its parent ended by an alarm)
+     # ends with it.
+     kill -KILL -- "-$group" 2>/dev/null || true
+     echo "$code" >"$dir/$i.code") &
+    pids+=($!)
+  done <"$names"
+  wait "${pids[@]}"
+  i=0
+  while read -r name; do
+    i=$((i + 1))
+    code=$(cat "$dir/$i.code")
+    if [ "$code" = 0 ] && tr -d '\r' <"$dir/$i.out" | grep -qx '\[  PASSED  \] 1 test\.'; then
+      echo "ci-ports: $label: $name passes, run alone, yet tests/PORTS.md names it as left" \
+        "out: remove its row, so that the run takes it" >&2
+      bad=1
+    elif [ "$code" = 124 ] || [ "$code" = 137 ]; then
+      echo "ci-ports: $label: $name, run alone, does not end within ${alone_limit}s"
+    else
+      echo "ci-ports: $label: $name, run alone, fails (exit status $code)"
+    fi
+  done <"$names"
+  rm -rf "$dir"
+  [ "$bad" = 0 ] || exit 1
+}
+
+# The Linux build's tests of each test program, which every port is compared
+# with (the tools' tests are built natively only).
+programs=(platform shell map screens actors game golden tools)
+for t in "${programs[@]}"; do
+  test_names "build/tests/${t}_tests" >"build/ci-ports-linux-$t.txt"
+done
+
+# One test program of a port against the Linux build's and tests/PORTS.md:
+# the report, then the run of every test but those named there and, at the
+# same time, those the port's build has, each alone. Without a command: a program the port
+# does not build, all of whose tests must be named.
+port_tests() {  # port, program, command...
+  local port=$1 program=$2 lists
+  shift 2
+  lists=$root/build/ci-ports-$port-$program
+  if [ $# -gt 0 ]; then test_names "$@" >"$lists.built"; else : >"$lists.built"; fi
+  python3 "$root/scripts/ports_left_out.py" "$port" "$program" \
+    "$root/build/ci-ports-linux-$program.txt" "$lists.built" "$lists.filter" "$lists.alone" || exit 1
+  [ $# -gt 0 ] || return 0
+  named_do_not_pass "$port $program" "$lists.alone" "$@" &
+  local alone=$!
+  run_tests "$port $program" "$(cat "$lists.filter")" "$@"
+  wait $alone || exit 1
 }
 
 # Every required test ran and passed on the port (labels "<port> ...").
@@ -169,48 +237,29 @@ timed "arm64 build" cmake --build build-arm64 -j "$jobs" --target platform_tests
   map_tests screens_tests actors_tests game_tests golden_tests quenda-vox quenda-digest quenda-bench
 arm=$root/build-arm64
 cd "$arm"
-# Every test program runs under qemu-user but for these tests, which all run
-# natively (and, but for the POSIX-only ones, under Wine):
-# - platform: AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes decodes a
-#   damaged file in a child process with a 10 s alarm, too short under
-#   emulation; FilesTest.SpecialFilesAreRefusedAtOnce opens a FIFO without a
-#   writer, which waits under qemu-user whatever the flags; AudioThreads.*
-#   and SdlPadTest.* start SDL's joystick subsystem, whose thread waits
-#   without end under qemu-user;
-# - shell: SaveKill* time their kills for the native speed; DamagedFiles.*
-#   opens FIFOs (as above); GameFilesTest.AReadOnly* and
-#   GameFilesInGame.AReadOnly* run a child process as another user, which
-#   hangs under qemu-user;
-# - game: CommandLine.TheProgramAnswersAndExits starts the program as a
-#   process of the build machine; ReplayOption.* and ReplayViewerPause.* run
-#   the replay viewer in child processes (with a hang-up timer or an alarm)
-#   that wait without end there; VerifyOption.AFifoIsRefusedAtOnce opens a
-#   FIFO (as above).
-run_tests "arm64 platform" \
-  "-AudioLoad.DamagedSetupHeaderIsRefusedBeforeItCrashes:FilesTest.SpecialFilesAreRefusedAtOnce:AudioThreads.*:SdlPadTest.*" \
-  "${qemu[@]}" tests/platform_tests &
+# Every test program runs under qemu-user but for the tests tests/PORTS.md
+# names for arm64 (FIFOs, SDL's joystick thread and child processes that wait
+# there without end, kills timed for the native speed).
+port_tests arm64 platform "${qemu[@]}" tests/platform_tests &
 p1=$!
-run_tests "arm64 shell" \
-  "-SaveKill*:DamagedFiles.*:GameFilesTest.AReadOnly*:GameFilesInGame.AReadOnly*" \
-  "${qemu[@]}" tests/shell_tests &
+port_tests arm64 shell "${qemu[@]}" tests/shell_tests &
 p2=$!
 wait $p1
 wait $p2
-run_tests "arm64 map" "*" "${qemu[@]}" tests/map_tests &
+port_tests arm64 map "${qemu[@]}" tests/map_tests &
 p1=$!
-run_tests "arm64 screens" "*" "${qemu[@]}" tests/screens_tests &
+port_tests arm64 screens "${qemu[@]}" tests/screens_tests &
 p2=$!
 wait $p1
 wait $p2
-run_tests "arm64 actors" "*" "${qemu[@]}" tests/actors_tests &
+port_tests arm64 actors "${qemu[@]}" tests/actors_tests &
 p1=$!
-run_tests "arm64 game" \
-  "-CommandLine.TheProgramAnswersAndExits:ReplayOption.*:ReplayViewerPause.*:VerifyOption.AFifoIsRefusedAtOnce" \
-  "${qemu[@]}" tests/game_tests &
+port_tests arm64 game "${qemu[@]}" tests/game_tests &
 p2=$!
 wait $p1
 wait $p2
-run_tests "arm64 golden" "*" "${qemu[@]}" tests/golden_tests
+port_tests arm64 tools
+port_tests arm64 golden "${qemu[@]}" tests/golden_tests
 check_required arm64
 verify "arm64" "${qemu[@]}" ./quenda-vox --verify "$root/$golden" --data "$arm/Data_b"
 echo "ci-ports: arm64 BM_StageFrame under qemu (a sanity check, not a speed):"
@@ -230,9 +279,12 @@ win=$root/build-win64
 cd "$win"
 echo "ci-ports: win64 quenda-vox.exe needs: $(x86_64-w64-mingw32-objdump -p quenda-vox.exe |
   awk '/DLL Name/ {print $3}' | sort | tr '\n' ' ')"
+# Every test program runs under Wine but for the tests tests/PORTS.md names
+# for win64 (what only POSIX systems have), compiled out of its build.
 for t in platform shell map screens actors game golden; do
-  run_tests "win64 $t" "*" "${wine[@]}" "tests/${t}_tests.exe"
+  port_tests win64 "$t" "${wine[@]}" "tests/${t}_tests.exe"
 done
+port_tests win64 tools
 check_required win64
 verify "win64" "${wine[@]}" quenda-vox.exe --verify "Z:$root/$golden" --data "Z:$win/Data_b"
 cd "$root"

@@ -142,18 +142,35 @@ TEST(CommandLine, UsageAndHelpNameEveryOption) {
         "\n  --version           show the version and exit\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
-  // Where the files are written, in the words of the system the game runs on.
-#ifdef _WIN32
-  EXPECT_NE(help.find("in %LOCALAPPDATA%\\quenda-vox\\."), std::string::npos) << help;
-  EXPECT_EQ(help.find("XDG"), std::string::npos) << help;
-#else
-  EXPECT_NE(help.find("in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default)"),
-            std::string::npos)
-      << help;
-#endif
-  EXPECT_NE(help.find("Data_b/ beside the program"), std::string::npos) << help;
-  EXPECT_NE(help.find("--replay and --verify write nothing"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n\n--replay and --verify write nothing"), std::string::npos) << help;
   EXPECT_EQ(VersionText(), "quenda-vox 1.0.0\n");
+}
+
+// Where the data folder is looked for, in which order, and where the files
+// the game writes go: in the paths of the system the game runs on.
+TEST(CommandLine, HelpSaysWhereTheFilesAreOnThisSystem) {
+#ifdef _WIN32
+  const std::string where =
+      "\nThe data folder is the one given with --data, else .\\Data_b\\ in the current\n"
+      "folder, else Data_b\\ beside the program, else ..\\share\\quenda-vox\\Data_b\\ from\n"
+      "the program's folder. Settings and records are kept in savedata.sav, the\n"
+      "recorded games in replays\\ beside it: in the Data_b\\ folder the game runs\n"
+      "from, else (and when that folder cannot be written) in\n"
+      "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n";
+#else
+  const std::string where =
+      "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
+      "folder, else Data_b/ beside the program, else the installed one\n"
+      "(../share/quenda-vox/Data_b/ from the program's folder). Settings and records\n"
+      "are kept in savedata.sav, the recorded games in replays/ beside it: in the\n"
+      "Data_b/ folder the game runs from, else (and when that folder cannot be\n"
+      "written) in $XDG_DATA_HOME/quenda-vox/ (~/.local/share/quenda-vox/ by default).\n";
+#endif
+  const std::string help = HelpText();
+  const size_t at = help.find("\n\nThe data folder");
+  ASSERT_NE(at, std::string::npos) << help;
+  EXPECT_EQ(help.substr(at + 1, where.size()), where);
+  EXPECT_EQ(help.substr(at + 1 + where.size(), 2), "\n-");  // the replay options' paragraph
 }
 
 // The real program, started without a display.
