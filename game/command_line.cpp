@@ -77,14 +77,13 @@ constexpr OptionSpec kOptions[] = {
 // Where the game looks for its data and keeps what it writes, in the paths
 // of the system it runs on, in the order shell/game_files.cpp tries them.
 #ifdef _WIN32
-// (The last place, an installed copy's layout on Linux, is looked for on
-// Windows too; no Windows installer makes it.)
+// (A Windows program carries its data beside it: there is no installed
+// layout to look for.)
 constexpr char kWhereTheFilesAre[] =
     "\nThe data folder is the one given with --data, else .\\Data_b\\ in the current\n"
-    "folder, else Data_b\\ beside the program, else ..\\share\\quenda-vox\\Data_b\\ from\n"
-    "the program's folder. Settings and records are kept in savedata.sav, the\n"
-    "recorded games in replays\\ beside it: in the Data_b\\ folder the game runs\n"
-    "from, else (and when that folder cannot be written) in\n"
+    "folder, else Data_b\\ beside the program. Settings and records are kept in\n"
+    "savedata.sav, the recorded games in replays\\ beside it: in the Data_b\\ folder\n"
+    "the game runs from, else (and when that folder cannot be written) in\n"
     "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n";
 #else
 constexpr char kWhereTheFilesAre[] =

@@ -1,8 +1,10 @@
 // The command line, read the GNU way: long options only, each either
 // "--name VALUE" or "--name=VALUE" when it takes a value, any unambiguous
 // beginning of a name standing for it, "--" ending the options. The game
-// takes no other arguments. Every option is one entry of the table in
-// command_line.cpp, which also makes the usage line and the help text.
+// takes no other arguments. Every option has an entry in the table of
+// command_line.cpp, from which the usage line and the help text are made; what
+// it asks for is a field of LaunchOptions, taken where it acts (a new option
+// touches all of these, the manual page and the README: ARCHITECTURE.md).
 #pragma once
 
 #include <string>

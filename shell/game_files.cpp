@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kPortableDataFolder[] = "./Data_b/";
+// In the system's own way of writing a path.
+constexpr const char* kPortableDataFolder = kPathSeparator == '/' ? "./Data_b/" : ".\\Data_b\\";
 constexpr char kGameFolderName[] = "quenda-vox";
 
 std::string g_dataFolder;

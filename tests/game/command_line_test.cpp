@@ -152,10 +152,9 @@ TEST(CommandLine, HelpSaysWhereTheFilesAreOnThisSystem) {
 #ifdef _WIN32
   const std::string where =
       "\nThe data folder is the one given with --data, else .\\Data_b\\ in the current\n"
-      "folder, else Data_b\\ beside the program, else ..\\share\\quenda-vox\\Data_b\\ from\n"
-      "the program's folder. Settings and records are kept in savedata.sav, the\n"
-      "recorded games in replays\\ beside it: in the Data_b\\ folder the game runs\n"
-      "from, else (and when that folder cannot be written) in\n"
+      "folder, else Data_b\\ beside the program. Settings and records are kept in\n"
+      "savedata.sav, the recorded games in replays\\ beside it: in the Data_b\\ folder\n"
+      "the game runs from, else (and when that folder cannot be written) in\n"
       "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n";
 #else
   const std::string where =

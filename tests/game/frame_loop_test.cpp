@@ -331,6 +331,8 @@ TEST(FrameLoop, ExtraLifeThresholds) {
 // the exit code of a run that cannot start. A folder with some of the data
 // is the game's, damaged, and runs.
 TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
+  // The portable data folder as the system writes it.
+  const std::string dataB = kPathSeparator == '/' ? "./Data_b/" : ".\\Data_b\\";
   const struct {
     const char* what;
     bool dataFolder;                 // ./Data_b/ there at all
@@ -342,14 +344,14 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        false,
        {},
        2,
-       kSharedDataBesideBin ? "quenda-vox: no data folder: none of ./Data_b/, "
-                            : "quenda-vox: no data folder: neither ./Data_b/ nor "},
+       kSharedDataBesideBin ? "quenda-vox: no data folder: none of " + dataB + ", "
+                            : "quenda-vox: no data folder: neither " + dataB + " nor "},
       {"an empty data folder",
        true,
        {},
        2,
-       "quenda-vox: ./Data_b/ is not the game's data folder: none of graphics/, bgm/, se/ and "
-       "map/ is in it\n"},
+       "quenda-vox: " + dataB +
+           " is not the game's data folder: none of graphics/, bgm/, se/ and map/ is in it\n"},
       {"pictures only", true, {"graphics"}, 0, "quenda-vox: cannot load ./se/"},
   };
   for (const auto& c : cases) {
