@@ -54,8 +54,10 @@ top=$stage/quenda-vox
 mkdir "$top"
 cp "$exe" "$top/"
 x86_64-w64-mingw32-strip "$top/quenda-vox.exe"
-cp -r "$build/Data_b" "$top/Data_b"
-rm -f "$top/Data_b/.generated" "$top/Data_b/savedata.sav"
+# Only the data: nothing a run of the game from the build folder wrote there
+# (its save, damaged saves set aside, its lock, its replays).
+mkdir "$top/Data_b"
+for part in graphics bgm se map; do cp -r "$build/Data_b/$part" "$top/Data_b/"; done
 # Windows line ends, for Notepad.
 crlf() { sed 's/\r*$/\r/' "$@"; }
 crlf tools/windows/HOW-TO-PLAY.txt >"$top/HOW-TO-PLAY.txt"

@@ -144,9 +144,9 @@ TEST_F(LockTest, WhatIsPlantedAtItsNameIsNeverTakenOver) {
   }
 }
 
-// A temporary file that a writer holds, in this process or another, is left
-// to it; one nobody holds goes; so does a link (never what it points to) or
-// a FIFO at such a name; another user's file stays.
+// A temporary file that a writer holds is left to it; one nobody holds goes;
+// so does a link (never what it points to) or a FIFO at such a name; another
+// user's file stays.
 TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
   const fs::path held = dir_ / "a.sav.tmp-heldhere";
   const fs::path free = dir_ / "a.sav.tmp-nobodys0";
@@ -174,7 +174,18 @@ TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
   EXPECT_TRUE(os::RemoveAbandonedTemporary(held.c_str()));
   EXPECT_FALSE(fs::exists(held));
 
-  // One that a writer in another process holds.
+  if (geteuid() == 0) {
+    const fs::path foreign = dir_ / "a.sav.tmp-foreign0";
+    test_bytes::WriteBytes(foreign, {3});
+    ASSERT_EQ(chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_FALSE(os::RemoveAbandonedTemporary(foreign.c_str()));
+    EXPECT_TRUE(fs::exists(foreign));
+  }
+}
+
+// A temporary file that a writer in another process holds is left to it
+// until that writer is gone.
+TEST_F(LockTest, AWriterInAnotherProcessKeepsItsTemporary) {
   const fs::path other = dir_ / "a.sav.tmp-elsewher";
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -195,14 +206,6 @@ TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
   EXPECT_TRUE(fs::exists(other));
   End(pid);
   EXPECT_TRUE(os::RemoveAbandonedTemporary(other.c_str()));
-
-  if (geteuid() == 0) {
-    const fs::path foreign = dir_ / "a.sav.tmp-foreign0";
-    test_bytes::WriteBytes(foreign, {3});
-    ASSERT_EQ(chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
-    EXPECT_FALSE(os::RemoveAbandonedTemporary(foreign.c_str()));
-    EXPECT_TRUE(fs::exists(foreign));
-  }
 }
 
 // A file taken for abandoned between its making and its mark is not the

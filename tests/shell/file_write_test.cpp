@@ -177,11 +177,12 @@ TEST_F(WholeFileTest, OtherFilesBesideItStay) {
                                                  "a.qvr.tmp-123456789", "b.qvr.tmp"}));
 }
 
-#ifndef _WIN32  // (forks; the Windows form relies on files open elsewhere not being removable)
 // A killed writer's temporary file goes with the next write of any file of
-// its kind (a replay's name is never written again); one that a writer in
-// another process still holds stays until that writer is gone; files of
-// another kind and names not of the temporary files' form stay.
+// its kind (a replay's name is never written again); one that another writer
+// still holds stays until that writer is done with it; files of another kind
+// and names not of the temporary files' form stay. (The other writer is a
+// descriptor of this process: its mark holds against another opening of the
+// file as it would in another process.)
 TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
   const fs::path path = dir_ / "game-2.qvr";
   for (const char* name :
@@ -189,21 +190,9 @@ TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
         "game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg", "game-1.qvr.tmp-abcdefghi"})
     WriteBytes(dir_ / name, {7});
   const fs::path held = dir_ / "game-3.qvr.tmp-stillbsy";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
-    const int fd = os::CreateNewFile(held.c_str());
-    const char ok = fd >= 0 && os::ClaimTemporary(fd) ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) test_process::ExitChild(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(ok, 'y');
+  const int fd = os::CreateNewFile(held.string().c_str());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(os::ClaimTemporary(fd));
   const Bytes bytes = {1};
   std::string error;
   ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
@@ -211,13 +200,12 @@ TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
             (std::vector<std::string>{"game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg",
                                       "game-1.qvr.tmp-abcdefghi", "game-2.qvr",
                                       "game-3.qvr.tmp-stillbsy", "savedata.sav.tmp-abcdefgh"}));
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  os::CloseFile(fd);
   ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
   EXPECT_FALSE(fs::exists(held));
 }
 
+#ifndef _WIN32  // (forks)
 // Two processes writing the same file over and over (two copies of the game
 // that the lock did not keep apart): every write goes through whole, and
 // neither takes the other's temporary file for abandoned.
