@@ -187,7 +187,7 @@ TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
   const fs::path path = dir_ / "game-2.qvr";
   for (const char* name :
        {"game-1.qvr.tmp-abcdefgh", "best-normal.qvr.tmp-0a1b2c3d", "savedata.sav.tmp-abcdefgh",
-        "game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg", "game-1.qvr.tmp-abcdefghi"})
+        "game-4.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg", "game-1.qvr.tmp-abcdefghi"})
     WriteBytes(dir_ / name, {7});
   const fs::path held = dir_ / "game-3.qvr.tmp-stillbsy";
   const int fd = os::CreateNewFile(held.string().c_str());
@@ -197,9 +197,9 @@ TEST_F(WholeFileTest, AbandonedTemporariesOfItsKindGoAndAWritersOwnStays) {
   std::string error;
   ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
   EXPECT_EQ(Entries(),
-            (std::vector<std::string>{"game-1.qvr.tmp-ABCDEFGH", "game-1.qvr.tmp-abcdefg",
-                                      "game-1.qvr.tmp-abcdefghi", "game-2.qvr",
-                                      "game-3.qvr.tmp-stillbsy", "savedata.sav.tmp-abcdefgh"}));
+            (std::vector<std::string>{"game-1.qvr.tmp-abcdefg", "game-1.qvr.tmp-abcdefghi",
+                                      "game-2.qvr", "game-3.qvr.tmp-stillbsy",
+                                      "game-4.qvr.tmp-ABCDEFGH", "savedata.sav.tmp-abcdefgh"}));
   os::CloseFile(fd);
   ASSERT_TRUE(WriteWholeFile(path.string(), bytes.data(), bytes.size(), &error)) << error;
   EXPECT_FALSE(fs::exists(held));
