@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/os.h"
@@ -38,16 +39,16 @@ class LockTest : public ::testing::Test {
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
   }
-  // A child process that takes the lock at `path`, says so through a pipe and
-  // then waits to be killed. Returns its pid once it holds the lock.
-  static pid_t HoldInAnotherProcess(const std::string& path) {
+  // A child process that runs `hold` (which takes something and says whether
+  // it has it), says so through a pipe and then waits to be killed. Returns
+  // its pid once `hold` has run.
+  static pid_t HoldInAnotherProcess(const std::function<bool()>& hold) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     if (pid == 0) {
       close(ready[0]);
-      const os::LockResult lock = os::AcquireLockFile(path);
-      const char held = lock.token >= 0 ? 'y' : 'n';
+      const char held = hold() ? 'y' : 'n';
       if (write(ready[1], &held, 1) != 1) test_process::ExitChild(2);
       for (;;) pause();
     }
@@ -57,6 +58,10 @@ class LockTest : public ::testing::Test {
     close(ready[0]);
     EXPECT_EQ(held, 'y');
     return pid;
+  }
+  // A child process that holds the lock at `path`.
+  static pid_t HoldInAnotherProcess(const std::string& path) {
+    return HoldInAnotherProcess([&path] { return os::AcquireLockFile(path).token >= 0; });
   }
   static void End(pid_t pid) {
     kill(pid, SIGKILL);
@@ -187,21 +192,10 @@ TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
 // until that writer is gone.
 TEST_F(LockTest, AWriterInAnotherProcessKeepsItsTemporary) {
   const fs::path other = dir_ / "a.sav.tmp-elsewher";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
+  const pid_t pid = HoldInAnotherProcess([&other] {
     const int f = os::CreateNewFile(other.c_str());
-    const char ok = f >= 0 && os::ClaimTemporary(f) ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) test_process::ExitChild(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(ok, 'y');
+    return f >= 0 && os::ClaimTemporary(f);
+  });
   EXPECT_FALSE(os::RemoveAbandonedTemporary(other.c_str()));
   EXPECT_TRUE(fs::exists(other));
   End(pid);
