@@ -14,6 +14,7 @@
 #include "screens/speedometer.h"
 #include "screens/status_display.h"
 #include "shell/fnv.h"
+#include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "shell/task.h"
 
@@ -150,10 +151,8 @@ std::string ReplayStateLine() {
   // mode's and the version texts are the player's, not the game's.
   l.Int("HiScore", HiScores[RandomMode].score);
   // The achievements the game has earned, with those it started from (the
-  // replay carries them): 2 bits each, as the replay file holds them.
-  int64_t achievements = 0;
-  for (int i = 0; i < 8; ++i) achievements |= int64_t{Achievements[i] & 3} << (2 * i);
-  l.Int("Achievements", achievements);
+  // replay carries them), packed as the replay file holds them.
+  l.Int("Achievements", PackAchievements(Achievements));
   l.Int("FreezeFlag", FreezeFlag);
   l.Int("Paused", Paused);
   l.Int("Pausable", Pausable);

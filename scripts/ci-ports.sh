@@ -97,7 +97,7 @@ select_tests() {  # label, filter
 # the filter's tests (select_tests), or when none ran. The golden replays'
 # lines go to <label>.golden.
 run_tests() {  # label, filter, command...
-  local label=$1 filter=$2 t=$SECONDS out selection ran wanted left skipped
+  local label=$1 filter=$2 t=$SECONDS out selection ran wanted skipped
   shift 2
   out=$(mktemp)
   selection=$(test_names "$@" | select_tests "$label" "$filter") || exit 1
@@ -186,8 +186,8 @@ done
 
 # One test program of a port against the Linux build's and tests/PORTS.md:
 # the report, then the run of every test but those named there and, at the
-# same time, those the port's build has, each alone. Without a command: a program the port
-# does not build, all of whose tests must be named.
+# same time, those the port's build has, each alone. Without a command: a
+# program the port does not build, all of whose tests must be named.
 port_tests() {  # port, program, command...
   local port=$1 program=$2 lists
   shift 2

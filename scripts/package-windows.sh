@@ -55,7 +55,8 @@ mkdir "$top"
 cp "$exe" "$top/"
 x86_64-w64-mingw32-strip "$top/quenda-vox.exe"
 # Only the data: nothing a run of the game from the build folder wrote there
-# (its save, damaged saves set aside, its lock, its replays).
+# (its save, damaged saves set aside, its lock, its replays). The same
+# folders as the Debian package's (packaging/CMakeLists.txt).
 mkdir "$top/Data_b"
 for part in graphics bgm se map; do cp -r "$build/Data_b/$part" "$top/Data_b/"; done
 # Windows line ends, for Notepad.

@@ -90,6 +90,10 @@ struct Replay {
   std::vector<uint32_t> digests;
 };
 
+// The achievements as the header's field at 38 holds them: 2 bits each,
+// entry i in bits 2i and 2i + 1.
+uint16_t PackAchievements(const int32_t (&states)[8]);
+
 // The version text of this build, as written into new replays.
 const char* GameVersionText();
 

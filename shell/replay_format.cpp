@@ -222,6 +222,16 @@ uint32_t ReplayDigestCount(uint32_t frames) {
   return frames / kReplaySampleFrames + (frames % kReplaySampleFrames != 0 ? 1 : 0);
 }
 
+uint16_t PackAchievements(const int32_t (&states)[8]) {
+  uint16_t packed = 0;
+  int shift = 0;
+  for (const int32_t state : states) {
+    packed |= static_cast<uint16_t>((state & 3) << shift);
+    shift += 2;
+  }
+  return packed;
+}
+
 std::vector<uint8_t> EncodeReplay(const Replay& r) {
   Writer w;
   for (uint8_t m : kMagic) w.U8(m);
@@ -233,13 +243,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
   w.U64(static_cast<uint64_t>(r.startTime));
   w.U32(static_cast<uint32_t>(r.hiScoreAtStart));
   w.U16(r.inputBefore);
-  uint16_t achievements = 0;
-  int shift = 0;
-  for (const int32_t state : r.achievementsAtStart) {
-    achievements |= static_cast<uint16_t>((state & 3) << shift);
-    shift += 2;
-  }
-  w.U16(achievements);
+  w.U16(PackAchievements(r.achievementsAtStart));
   w.U32(static_cast<uint32_t>(r.tileClockAtStart));
   w.U32(static_cast<uint32_t>(r.seeds.size()));
   for (uint32_t seed : r.seeds) w.U32(seed);

@@ -91,8 +91,8 @@ void ResumeBgm();
 
 // Plays the effect once from its start, unless SeVolume or the slot volume is 0.
 void PlaySe(int slot);
-// SeVolume := tenths x 0.1 (single precision, clamped to 0..1), applied to all
-// 18 slots; every SeSlotVolume back to 255.
+// SeVolume := tenths x 0.1 (single precision, clamped to 0..1), applied to
+// every slot; every SeSlotVolume back to 255.
 void SetSeVolume(int tenths);
 // The effect volume in tenths, trunc(SeVolume x 10) in single precision. Every
 // place that needs the tenths (option settings, save file) must use this.
