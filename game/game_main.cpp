@@ -6,6 +6,7 @@
 
 #include "actors/actor_state.h"
 #include "actors/stage_start.h"
+#include "game/data_check.h"
 #include "game/replay_state.h"
 #include "game/scene.h"
 #include "map/map_info.h"
@@ -164,7 +165,7 @@ bool ChangeScene() {
 
 }  // namespace
 
-int GameStartup(const LaunchOptions& launch) {
+int GameStartup(const LaunchOptions& launch, DataCheck check) {
   SetReplayStateSource(ReplayStateLine);
   SetLogFileEnabled(false);
   // The data folder becomes the working folder: every later path is relative
@@ -180,9 +181,17 @@ int GameStartup(const LaunchOptions& launch) {
                  missing.c_str());
     return kExitCannotRun;
   }
+  if (const std::string missing =
+          check == DataCheck::Whole ? FirstMissingGameFile(DataFolder()) : std::string();
+      !missing.empty()) {
+    std::fprintf(stderr, "quenda-vox: the data folder %s is not whole: %s; the game cannot start\n",
+                 DataFolder().c_str(), missing.c_str());
+    return kExitCannotRun;
+  }
   // One copy per save: a second copy would write its settings and records
   // over the first one's. Taken before the save is read.
-  if (writes && !LockWrittenFiles()) {
+  const WriteLock lock = writes ? LockWrittenFiles() : WriteLock::Held;
+  if (lock == WriteLock::AnotherCopy) {
     std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kWindowCaption);
     return kExitAlreadyRunning;
   }
@@ -199,6 +208,7 @@ int GameStartup(const LaunchOptions& launch) {
     std::memcpy(record.version, kVersionText, sizeof kVersionText);
   }
   ReadSaveData();
+  if (lock == WriteLock::Unsure) HoldSaveWrites();
   OverrideScreenMode(launch.screenMode);
   FitWindowScale();
   SetLogFileEnabled(false);

@@ -14,12 +14,23 @@ constexpr int kExitAlreadyRunning = -1;
 // too (game/startup_failure.h).
 constexpr char kWindowCaption[] = "QUENDA-VOX";
 
+// What start-up asks of the data folder.
+enum class DataCheck {
+  // Every file the game cannot draw its screens or build its stages without
+  // is there and can be read (game/data_check.h): the program's own start.
+  Whole,
+  // Whatever is there: the tests' hand-made worlds hold only the files they
+  // need, and the loaders name each file that does not load, as they do for
+  // a file that goes missing while the game runs.
+  AsGiven,
+};
 // Start-up in its fixed order, then the build of the first scene (the title),
 // with what the command line asks for. Returns 0; kExitCannotRun, said in one
-// line on stderr, when there is no data folder or it holds none of the
-// game's data; kExitAlreadyRunning when another copy runs with the same save;
+// line on stderr, when there is no data folder, it holds none of the game's
+// data, or (DataCheck::Whole) a file the game cannot do without is missing or
+// unreadable; kExitAlreadyRunning when another copy runs with the same save;
 // -1 when the platform cannot be started.
-int GameStartup(const LaunchOptions& launch = {});
+int GameStartup(const LaunchOptions& launch = {}, DataCheck check = DataCheck::Whole);
 // One frame. When the frame ends with a scene request, the scene is left and
 // the next one built, or, for a quit, the platform is shut down and the call
 // returns false.

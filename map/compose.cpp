@@ -2,7 +2,9 @@
 // to the right end of the map's layers.
 #include "map/compose.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "map/map_info.h"
 #include "platform/platform.h"
@@ -74,7 +76,7 @@ bool BuildStage(int c1, int c2, int c3, int c4, int c5, std::string* groundFailu
   // A list that loaded in part is composed all the same; one that could not
   // be read leaves the loader's empty stand-in map. Either way, whatever the
   // ground depends on and did not load is noted for the caller.
-  map.LoadMapList("./map/vexo1.txt", &failure);
+  map.LoadMapList((std::string("./") + kMapListFile).c_str(), &failure);
 
   const int chunks[5] = {c1, c2, c3, c4, c5};
   for (int32_t& s : map.segments) s = 0;
@@ -118,4 +120,29 @@ bool BuildStage(int c1, int c2, int c3, int c4, int c5, std::string* groundFailu
   }
   if (groundFailure != nullptr) *groundFailure = failure;
   return failure.empty();
+}
+
+std::vector<std::string> StageFiles(const std::string& listPath, std::string* problem) {
+  std::vector<std::string> files = {kMapListFile};
+  const auto add = [&files](const char16_t* format, const char16_t* name) {
+    char16_t wide[128];
+    FormatWide(wide, format, name);
+    char utf8[512];
+    WideToUtf8(wide, utf8, sizeof utf8);
+    if (std::find(files.begin(), files.end(), utf8) == files.end()) files.push_back(utf8);
+  };
+  MapInfo list;
+  if (list.ReadMapList(listPath.c_str(), problem) != 0) return files;
+  for (int k = 0; k < list.layerCount + 2; ++k)
+    add(u"map/mapchips/%s.png", list.layers[k].chipName);
+  for (int k = 0; k < list.layerCount; ++k) add(u"map/%s.lyr", list.layers[k].layerName);
+  const int layers = ChunkLayerCount(list);
+  for (const int d : {2, 3, 4, 5, 6, 7, 8, 30}) {
+    for (int i = 0; i < layers; ++i) {
+      LayerData chunk;
+      ChunkLayerName(chunk, d, i);
+      add(u"map/%s.lyr", chunk.layerName);
+    }
+  }
+  return files;
 }

@@ -255,19 +255,16 @@ int ReadMapText(const char* path, int64_t maxBytes, std::vector<uint8_t>* text) 
   return code;
 }
 
-int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
-  if (groundFailure != nullptr) groundFailure->clear();
+int MapInfo::ReadMapList(const char* path, std::string* problem) {
+  problem->clear();
   // The record may still hold a map if the caller did not release it; its
   // arrays are freed here so they cannot leak.
   FreeArrays(*this);
   std::vector<uint8_t> text;
   const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    ReportDamagedFile(path, std::string("cannot load ") + path + " (" +
-                                (code == -1 ? "cannot be opened" : "cannot be read") +
-                                "); the stage uses an empty map");
-    UseEmptyMap(*this);
-    if (groundFailure != nullptr) *groundFailure = path;
+    *problem = std::string("cannot load ") + path + " (" +
+               (code == -1 ? "cannot be opened" : "cannot be read") + ")";
     return code;
   }
 
@@ -324,17 +321,28 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
     in.EndEntry();
   }
   if (in.Damaged()) {
-    // What was read so far is not a map: nothing more of it is loaded, and
-    // the empty map stands in, as for a list that cannot be read.
-    ReportDamagedFile(path, std::string("the map list ") + path +
-                                " is damaged: reading stopped at line " +
-                                std::to_string(in.DamageLine()) + " (" + in.Damage() + ")");
-    UseEmptyMap(*this);
-    if (groundFailure != nullptr) *groundFailure = path;
+    *problem = std::string("the map list ") + path + " is damaged: reading stopped at line " +
+               std::to_string(in.DamageLine()) + " (" + in.Damage() + ")";
     return -4;
   }
   FormatWide(layers[listed].chipName, u"stones");
   FormatWide(layers[listed + 1].chipName, u"stones");
+  return 0;
+}
+
+int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
+  if (groundFailure != nullptr) groundFailure->clear();
+  std::string problem;
+  const int code = ReadMapList(path, &problem);
+  if (code != 0) {
+    // What was read is not a map (or nothing could be): nothing more of it is
+    // loaded, and the empty map stands in.
+    ReportDamagedFile(path, code == -4 ? problem : problem + "; the stage uses an empty map");
+    UseEmptyMap(*this);
+    if (groundFailure != nullptr) *groundFailure = path;
+    return code;
+  }
+  const int listed = layerCount;
 
   int result = 0;
   for (int k = 0; k < listed + 2; ++k) {

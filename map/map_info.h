@@ -49,6 +49,11 @@ class MapInfo {
   // depends on and did not load: the list itself (after -1 .. -4) or the
   // collision layer's file; it is left empty otherwise.
   int LoadMapList(const char* path, std::string* groundFailure = nullptr);
+  // The first half of LoadMapList: reads the list's numbers and names (the
+  // two stone layers named "stones") and loads nothing it names. 0, or -1 ..
+  // -4 as above, with what is wrong in *problem (the words LoadMapList says),
+  // saying nothing; the record then holds what was read and must be released.
+  int ReadMapList(const char* path, std::string* problem);
   // Frees the start points and the layers, zeroes their counts and the map
   // scroll, and empties the solid-rectangle table.
   void Release();

@@ -85,15 +85,23 @@ bool RemoveAbandonedTemporary(const char* path);
 // What became of an attempt to take the lock.
 struct LockResult {
   int64_t token = -1;          // >= 0 when taken
-  bool heldElsewhere = false;  // another running process holds it
+  bool heldElsewhere = false;  // another copy (a process of this user) holds it
   std::string why;             // otherwise: why it could not be taken
 };
-// Takes the lock file at `path`, made when it is not there. It is
-// held until ReleaseLockFile or the end of the process, however it ends, so
-// a crashed run never blocks the next one. It is never opened through a link,
-// and another user's file at its name is never taken over. POSIX: a file of
-// this user held with flock; Windows: a file opened for this process alone.
-LockResult AcquireLockFile(const std::string& path);
-void ReleaseLockFile(int64_t token);
+// Takes the lock of a folder for this process: held until ReleaseLock or the
+// end of the process, however it ends, so a crashed run never blocks the next
+// one. Nothing done to the files in the folder while it is held lets a second
+// taker through.
+// POSIX: the folder itself, held with flock (a link to a folder is followed);
+// `lockFileName` is not used. A lock that only other users' processes hold
+// is not another copy's: `why` says so. Windows: the file `lockFileName` in
+// the folder, made when it is not there and opened for this process alone, so
+// that it can be neither removed nor replaced while it is held (and neither
+// can the folder); nothing at its name is opened through a link.
+LockResult AcquireFolderLock(const std::string& folder, const char* lockFileName);
+// Whether the folder at that path is still the one the lock was taken on (it
+// was not moved away, removed or replaced since).
+bool FolderLockHolds(int64_t token, const std::string& folder);
+void ReleaseLock(int64_t token);
 
 }  // namespace os

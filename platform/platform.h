@@ -94,8 +94,9 @@ bool IsWritableFolder(const char* utf8Path);
 int MakeFolders(const char* utf8Path);
 // The folder where the user's programs keep the files they write, each in a
 // folder of its own: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share (the home folder from $HOME, else the user database); on
-// Windows %LOCALAPPDATA%, else %APPDATA%. "" when none is known.
+// ~/.local/share (the home folder from $HOME when that is an absolute path,
+// else the user database); on Windows %LOCALAPPDATA%, else %APPDATA%, each
+// only when it is an absolute path. "" when none is known. Always absolute.
 std::string UserDataFolder();
 
 // ---------------------------------------------------------------------------

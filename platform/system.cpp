@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,12 +113,15 @@ int MakeFolders(const char* utf8Path) {
 
 std::string UserDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  // Relative paths in the XDG variables are to be ignored.
+  // Relative paths in the XDG variables are to be ignored. So is a relative
+  // HOME: it would name one folder before the game enters its data folder and
+  // another after, so that the lock and the save would part.
   if (xdg && xdg[0] == '/') return xdg;
   std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
     home = h;
-  } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+  } else if (const passwd* entry = getpwuid(getuid());
+             entry && entry->pw_dir && entry->pw_dir[0] == '/') {
     home = entry->pw_dir;
   }
   return home.empty() ? "" : home + "/.local/share";
@@ -225,39 +229,111 @@ bool RemoveAbandonedTemporary(const char* path) {
   return removed;
 }
 
-// A lock file held with flock: the kernel drops the lock when the process
-// dies. The file is opened without following a link and must be a file of
-// this user, so nothing another user put there is taken over.
-LockResult AcquireLockFile(const std::string& path) {
+namespace {
+
+// Which users' processes hold a flock on the file (st_dev, st_ino), as Linux
+// lists them in /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+// Each holder's effective user is read from /proc/<pid>/status. Nothing known
+// (no /proc, a holder in another pid namespace, one that has just ended) is
+// "unknown".
+enum class Holders { Unknown, ThisUser, OtherUsersOnly };
+
+bool EffectiveUserOf(long pid, uid_t* uid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  std::FILE* status = std::fopen(path.c_str(), "re");
+  if (status == nullptr) return false;
+  char line[256];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned long real = 0, effective = 0;
+    found = std::sscanf(line, "Uid: %lu %lu", &real, &effective) == 2;
+    if (found) *uid = static_cast<uid_t>(effective);
+  }
+  std::fclose(status);
+  return found;
+}
+
+Holders HoldersOf(const struct stat& file) {
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return Holders::Unknown;
+  bool any = false, unknown = false, thisUser = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16] = "";
+    long pid = 0;
+    unsigned int major = 0, minor = 0;
+    unsigned long long inode = 0;
+    // A waiter's line has "->" before its kind; only holders count.
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor, &inode) !=
+            5 ||
+        std::strcmp(kind, "FLOCK") != 0)
+      continue;
+    if (makedev(major, minor) != file.st_dev || inode != file.st_ino) continue;
+    any = true;
+    uid_t uid = 0;
+    if (pid <= 0 || !EffectiveUserOf(pid, &uid))
+      unknown = true;
+    else if (uid == geteuid())
+      thisUser = true;
+  }
+  std::fclose(locks);
+  if (thisUser) return Holders::ThisUser;
+  if (unknown || !any) return Holders::Unknown;
+  return Holders::OtherUsersOnly;
+}
+
+}  // namespace
+
+// The folder itself held with flock: whatever is done to the files in it (a
+// lock file removed as "stale", a link or a FIFO put in its place), the lock
+// stays with the folder, and the kernel drops it when the process dies, so a
+// crashed run never blocks the next one. A link the user made to a folder of
+// their own is followed: the lock is the real folder's.
+LockResult AcquireFolderLock(const std::string& folder, const char*) {
   LockResult result;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    result.why = path + ": " + (errno == ELOOP ? "it is a link" : std::strerror(errno));
+    result.why = "the folder " + folder + " cannot be opened: " + std::strerror(errno);
+    return result;
+  }
+  int error = 0;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    if (error != EINTR) break;
+    error = 0;
+  }
+  if (error == 0) {
+    result.token = fd;
     return result;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-    ::close(fd);
-    result.why = path + ": not a file of this user";
+  const bool known = fstat(fd, &st) == 0;
+  ::close(fd);
+  if (error != EWOULDBLOCK) {
+    result.why = "the folder " + folder + " cannot be locked: " + std::strerror(error);
     return result;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK)
-      result.heldElsewhere = true;
-    else
-      result.why = path + ": " + std::strerror(error);
-    return result;
-  }
-  result.token = fd;
+  // Another user's program that can read the folder can hold it too: that
+  // must never stop this user's game (the caller plays on without saving,
+  // since another copy of the game may be among them). Anything else that
+  // holds it, or a holder that cannot be told, counts as another copy.
+  if (known && HoldersOf(st) == Holders::OtherUsersOnly)
+    result.why = "another user's program holds the folder " + folder;
+  else
+    result.heldElsewhere = true;
   return result;
 }
 
-void ReleaseLockFile(int64_t token) {
+bool FolderLockHolds(int64_t token, const std::string& folder) {
+  struct stat held, now;
+  return token >= 0 && fstat(static_cast<int>(token), &held) == 0 &&
+         stat(folder.c_str(), &now) == 0 && held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
+void ReleaseLock(int64_t token) {
   if (token >= 0) ::close(static_cast<int>(token));
 }
 

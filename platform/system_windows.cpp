@@ -151,6 +151,8 @@ bool RemoveAbandonedTemporary(const char* path) {
   return DeleteFileW(wide.c_str()) != 0;
 }
 
+namespace {
+
 // A lock file opened for this process alone: a second opening fails with a
 // sharing violation until the system closes the handle with the process. A
 // link at its name is opened as the link and refused.
@@ -179,7 +181,19 @@ LockResult AcquireLockFile(const std::string& path) {
   return result;
 }
 
-void ReleaseLockFile(int64_t token) {
+}  // namespace
+
+LockResult AcquireFolderLock(const std::string& folder, const char* lockFileName) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return AcquireLockFile(path + lockFileName);
+}
+
+// A file open without FILE_SHARE_DELETE can be neither removed nor renamed,
+// and neither can the folders that hold it.
+bool FolderLockHolds(int64_t token, const std::string&) { return token >= 0; }
+
+void ReleaseLock(int64_t token) {
   if (token >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(token)));
 }
 
@@ -321,9 +335,15 @@ int MakeFolders(const char* utf8Path) {
 }
 
 std::string UserDataFolder() {
+  // Only an absolute path ("C:\\..." or "\\\\server\\..."): a relative one would
+  // name one folder before the game enters its data folder and another after.
+  const auto absolute = [](const wchar_t* v) {
+    const auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    return (v[0] != 0 && v[1] == L':' && slash(v[2])) || (slash(v[0]) && slash(v[1]));
+  };
   for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA"}) {
     const wchar_t* value = _wgetenv(name);
-    if (value && *value) return os::Utf8(value);
+    if (value && absolute(value)) return os::Utf8(value);
   }
   return "";
 }

@@ -18,6 +18,10 @@ std::string g_dataFolder;
 DataFolderSource g_source = DataFolderSource::None;
 std::string g_writeFolder;
 int64_t g_lockToken = -1;
+// The folder the lock was taken on, as an absolute path.
+std::string g_lockedFolder;
+// The folder was found moved or replaced under the lock.
+bool g_lockLost = false;
 
 }  // namespace
 
@@ -103,31 +107,51 @@ bool PrepareWriteFolder() {
   return g_writeFolder.empty() || MakeFolders(g_writeFolder.c_str()) == 0;
 }
 
-bool LockWrittenFiles() {
+WriteLock LockWrittenFiles() {
   const std::string folder = WrittenFilesFolder();
   os::LockResult lock;
+  std::error_code error;
+  g_lockedFolder = std::filesystem::absolute(folder, error).string();
   if (!PrepareWriteFolder())
     lock.why = "the folder " + folder + " cannot be made: " + std::strerror(errno);
+  else if (error)
+    lock.why = "the folder " + folder + " cannot be found: " + error.message();
   else
-    lock = os::AcquireLockFile(JoinPath(folder, kLockFileName));
-  if (lock.heldElsewhere) return false;
-  if (lock.token < 0)
+    lock = os::AcquireFolderLock(g_lockedFolder, kLockFileName);
+  if (lock.heldElsewhere) return WriteLock::AnotherCopy;
+  if (lock.token < 0) {
     std::fprintf(stderr,
-                 "quenda-vox: cannot take the lock that keeps a second copy out: %s; playing on "
-                 "without it\n",
-                 lock.why.c_str());
-  else
-    g_lockToken = lock.token;
-  return true;
+                 "quenda-vox: cannot make sure that no other copy of the game writes into %s (%s); "
+                 "playing on, but nothing is saved in this run\n",
+                 folder.c_str(), lock.why.c_str());
+    return WriteLock::Unsure;
+  }
+  g_lockToken = lock.token;
+  return WriteLock::Held;
+}
+
+bool WrittenFolderStillLocked() {
+  if (g_lockToken < 0) return !g_lockLost;
+  if (os::FolderLockHolds(g_lockToken, g_lockedFolder)) return true;
+  std::fprintf(stderr,
+               "quenda-vox: the folder %s was moved, removed or replaced while the game ran; "
+               "nothing more is saved in this run, so that another copy's save is not written "
+               "over\n",
+               WrittenFilesFolder().c_str());
+  UnlockWrittenFiles();
+  g_lockLost = true;
+  return false;
 }
 
 void UnlockWrittenFiles() {
-  os::ReleaseLockFile(g_lockToken);
+  os::ReleaseLock(g_lockToken);
   g_lockToken = -1;
+  g_lockedFolder.clear();
 }
 
 void ResetGameFiles() {
   UnlockWrittenFiles();
+  g_lockLost = false;
   g_dataFolder.clear();
   g_source = DataFolderSource::None;
   g_writeFolder.clear();

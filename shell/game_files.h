@@ -58,22 +58,33 @@ bool PrepareWriteFolder();
 
 // ---- one copy of the game per save ----
 //
-// A running game holds the lock file "quenda-vox.lock" in the folder of its
-// written files, so a second copy that would write the same save (and
-// replays) does not start, however it was started: from a desktop or a
-// shell, with other environment variables, through another path to the same
-// folder. Copies with saves of their own (another portable folder, another
-// user) run side by side. A playback (--replay, --verify) writes nothing and
-// takes no lock.
+// A running game holds the lock of the folder of its written files, so a
+// second copy that would write the same save (and replays) does not start,
+// however it was started: from a desktop or a shell, with other environment
+// variables, through another path to the same folder. The lock stays with
+// the folder whatever is done to the files in it. Copies with saves of their
+// own (another portable folder, another user) run side by side. A playback
+// (--replay, --verify) writes nothing and takes no lock. (On Windows the lock
+// is the file "quenda-vox.lock" in that folder, held open for the game alone.)
 constexpr const char* kLockFileName = "quenda-vox.lock";
-// Takes the lock, making the folder first when it is not there. Before the
-// working folder changes. False only when another copy holds it: the caller
-// says so and stops. A lock that cannot be taken otherwise (the folder cannot
-// be made, something other than this user's file is at the lock's name, the
-// system refuses) is said in one line on stderr, and the game goes on, since
-// a file that another user put there must never stop it; what it writes is
-// still written whole.
-bool LockWrittenFiles();
+enum class WriteLock {
+  Held,         // this copy is the only one that writes there
+  AnotherCopy,  // another copy holds it: the caller says so and stops
+  // It cannot be known whether another copy writes there (the folder cannot
+  // be made or opened, another user's program holds its lock): said in one
+  // line; the game plays on, and must not write over the save.
+  Unsure,
+};
+// Takes the lock, making the folder first when it is not there, before the
+// working folder changes. Another user can never stop the game: at worst it
+// plays without saving.
+WriteLock LockWrittenFiles();
+// Asked before each write of the save: false, said once in one line, once
+// the folder of the written files has been moved away, removed or replaced
+// since the lock was taken (a second copy may have started on the new one);
+// the lock is then given back. True while the lock stands, and in a run that
+// never took one.
+bool WrittenFolderStillLocked();
 // Gives the lock back (the system also drops it when the process ends).
 void UnlockWrittenFiles();
 

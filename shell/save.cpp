@@ -219,9 +219,16 @@ std::string VersionTextOf(const HiScoreRecord& record) {
   return std::string(v, std::find(v, v + sizeof record.version, '\0'));
 }
 
+void HoldSaveWrites() { g_writesHeld = true; }
+
 void WriteSaveData() {
   // A game played back from a replay changes no setting or record.
   if (ReplayHoldsSaves() || g_writesHeld) return;
+  // A second copy may have started on a folder put in place of this one's.
+  if (!WrittenFolderStillLocked()) {
+    g_writesHeld = true;
+    return;
+  }
   const std::string path = SaveFilePath();
   Image image;
   FillImage(image);

@@ -59,9 +59,16 @@ void ReadSaveData();
 // (WriteWholeFile), so the old file survives any failure. A failure is said
 // on stderr once, however often it happens again, and the first write that
 // works after it is said too. Does nothing in a run whose save file had to be
-// left as it was (see ReadSaveData).
+// left as it was (see ReadSaveData), or once the folder of the written files
+// is no longer the one the game locked (WrittenFolderStillLocked).
 void WriteSaveData();
-// Whether this run leaves the save file alone (set by ReadSaveData).
+// Nothing more is written over the save in this run: another copy of the
+// game may be writing it (shell/game_files.h, WriteLock::Unsure). After
+// ReadSaveData, which starts from writes allowed.
+void HoldSaveWrites();
+// Whether this run leaves the save file alone (set by ReadSaveData and
+// HoldSaveWrites, and once the folder of the written files was found moved
+// or replaced under the game's lock).
 bool SaveWritesHeld();
 // Back to the program start: writes allowed.
 void ResetSaveState();

@@ -1,11 +1,16 @@
 #include "shell/sheets.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 #include "shell/report.h"
 
 namespace {
 
 constexpr int kSpriteSheetTries = 8;
+constexpr char kCommonSheetFile[] = "./graphics/common.png";
+constexpr char kTitleSheetFile[] = "./graphics/title.png";
 constexpr int kFontAttempts = 18;
 
 int32_t LoadImageDefault(const char* utf8Path) { return LoadImageFile(utf8Path); }
@@ -58,8 +63,16 @@ int FontCellSize(int font) {
 }
 
 void ReloadSheets() {
-  LoadSpriteSheet(CommonSheet, "./graphics/common.png", kSpriteSheetTries);
-  LoadSpriteSheet(TitleSheet, "./graphics/title.png", kSpriteSheetTries);
+  LoadSpriteSheet(CommonSheet, kCommonSheetFile, kSpriteSheetTries);
+  LoadSpriteSheet(TitleSheet, kTitleSheetFile, kSpriteSheetTries);
+}
+
+std::vector<std::string> SheetFiles() {
+  std::vector<std::string> files;
+  // Without the "./" the loaders put before them.
+  for (const char* path : {kCommonSheetFile, kTitleSheetFile}) files.emplace_back(path + 2);
+  for (const FontFile& file : kFontFiles) files.emplace_back(file.path + 2);
+  return files;
 }
 
 int LoadFontSheets() {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Index into FontSheet. The order is that of the handle array, not the order
 // in which the sheets are loaded.
@@ -41,6 +43,10 @@ void ReloadSheets();
 // Returns 0 when all loaded, else -(index + 1) of the first sheet whose tries
 // ran out.
 int LoadFontSheets();
+
+// The files of every sheet above, as paths inside the data folder
+// ("graphics/common.png"), in the order they are loaded.
+std::vector<std::string> SheetFiles();
 
 // Every sheet handle back to 0 (without releasing anything) and the image
 // loader back to LoadImageFile. For tests and program restarts.

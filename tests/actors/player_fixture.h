@@ -76,9 +76,12 @@ class Terrain {
   std::vector<uint8_t> tiles_;
 };
 
+// A hand-made world: the generated data without its maps, which the test
+// writes itself (a list of one layer, no chunks).
 inline harness::Options WithoutMaps() {
   harness::Options options;
   options.omit = {"map"};
+  options.dataCheck = DataCheck::AsGiven;
   return options;
 }
 

@@ -412,6 +412,7 @@ TEST(PopulationScene, MapKind20AndAboveGetNoActors) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind);
     harness::Options options;
     options.omit = {"map"};
+    options.dataCheck = DataCheck::AsGiven;
     harness::Game game(options);
     WriteMapList(game, c.kind);
     ASSERT_EQ(game.Start(), 0);

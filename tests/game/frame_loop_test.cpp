@@ -329,7 +329,7 @@ TEST(FrameLoop, ExtraLifeThresholds) {
 // Without the game's data there is nothing to show or play: the game does
 // not open a black window but says what is missing in one line and gives
 // the exit code of a run that cannot start. A folder with some of the data
-// is the game's, damaged, and runs.
+// is the game's, half there: it runs only when what is missing is its sound.
 TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
   // The portable data folder as the system writes it.
   const std::string dataB = kPathSeparator == '/' ? "./Data_b/" : ".\\Data_b\\";
@@ -352,7 +352,19 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        2,
        "quenda-vox: " + dataB +
            " is not the game's data folder: none of graphics/, bgm/, se/ and map/ is in it\n"},
-      {"pictures only", true, {"graphics"}, 0, "quenda-vox: cannot load ./se/"},
+      {"pictures only",
+       true,
+       {"graphics"},
+       2,
+       "quenda-vox: the data folder " + dataB + " is not whole: " + dataB + "map" + kPathSeparator +
+           "vexo1.txt is missing; the game cannot start\n"},
+      {"no pictures",
+       true,
+       {"bgm", "se", "map"},
+       2,
+       "quenda-vox: the data folder " + dataB + " is not whole: " + dataB + "graphics" +
+           kPathSeparator + "common.png is missing; the game cannot start\n"},
+      {"pictures and maps", true, {"graphics", "map"}, 0, "quenda-vox: cannot load ./se/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "map/map_info.h"
@@ -117,12 +118,12 @@ TEST(SceneChange, NextStageKeepsTheGameNewGameResetsIt) {
 }
 
 // A stage without its map list would have no ground: the game says so and
-// goes back to the title, where it goes on as usual.
+// goes back to the title, where it goes on as usual. (Without the list the
+// program does not start: here it goes while the game runs.)
 TEST(SceneChange, MissingMapListGoesBackToTheTitle) {
-  harness::Options options;
-  options.omit = {"map/vexo1.txt"};
-  harness::Game game(options);
+  harness::Game game;
   ASSERT_EQ(game.Start(), 0);
+  std::filesystem::remove(game.DataDir() + "/map/vexo1.txt");
   // What the game before had reached.
   Score = 5000;
   Lives = 4;

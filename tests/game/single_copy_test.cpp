@@ -1,14 +1,19 @@
 // One copy of the game per save: a second copy that would write the same
-// save does not start, whatever its environment; a playback takes no lock and
-// runs beside a game; the folder the user links in place of the game's own
-// is accepted; another user's file at the lock's name never stops the game.
+// save does not start, whatever its environment and whatever stands at the
+// lock file's name; a playback takes no lock and runs beside a game; the
+// folder the user links in place of the game's own is accepted; nothing
+// another user does stops the game, and a copy that cannot be sure it is
+// alone, or whose folder was replaced under it, writes nothing over the save.
 // The first copy runs here, headless; the second is the real program, run
 // without a display (the lock is taken before the window is opened).
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +22,7 @@
 #include "shell/game_files.h"
 #include "shell/replay.h"
 #include "shell/save.h"
+#include "shell/shell_state.h"
 #include "tests/support/bytes.h"
 #include "tests/support/environment.h"
 #include "tests/support/harness.h"
@@ -52,7 +58,7 @@ TEST(SingleCopy, ASecondCopyOfTheSameSaveIsRefusedWhateverItsEnvironment) {
     ASSERT_EQ(StartWithDataGiven(game), 0);
   }
   const fs::path userFolder = fs::path(game.UserDataDir()) / "quenda-vox";
-  EXPECT_TRUE(fs::is_regular_file(userFolder / kLockFileName));
+  EXPECT_TRUE(os::AcquireFolderLock(userFolder.string(), kLockFileName).heldElsewhere);
   const test_bytes::Bytes save = test_bytes::ReadBytes(userFolder / "savedata.sav");
   const fs::path link = game.Dir() + "/user-data-link";
   fs::create_directory_symlink(game.UserDataDir(), link);
@@ -87,13 +93,13 @@ TEST(SingleCopy, StartUpStopsWhenAnotherCopyHoldsTheLock) {
   Game game;
   const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
   fs::create_directories(folder);
-  const os::LockResult held = os::AcquireLockFile((folder / kLockFileName).string());
+  const os::LockResult held = os::AcquireFolderLock(folder.string(), kLockFileName);
   ASSERT_GE(held.token, 0) << held.why;
   testing::internal::CaptureStderr();
   EXPECT_EQ(StartWithDataGiven(game), kExitAlreadyRunning);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), kAlreadyRunning);
   EXPECT_FALSE(fs::exists(folder / "savedata.sav"));
-  os::ReleaseLockFile(held.token);
+  os::ReleaseLock(held.token);
 }
 
 // --replay and --verify write nothing and take no lock: they run beside a
@@ -137,25 +143,25 @@ TEST(SingleCopy, AUsersOwnLinkForTheGamesFolderIsAccepted) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(StartWithDataGiven(game), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_TRUE(fs::is_regular_file(elsewhere / kLockFileName));
+  EXPECT_TRUE(os::AcquireFolderLock(elsewhere.string(), kLockFileName).heldElsewhere);
   game.CloseWindow();
   game.Frames(2);
   EXPECT_EQ(test_bytes::ReadBytes(elsewhere / "savedata.sav").size(), 96u);
 }
 
-// What stands at the lock's name and is not this user's lock file (another
-// user's file, a folder), or a folder that cannot be made, never stops the
-// game: it says why in one line, plays, and saves as ever.
-TEST(SingleCopy, ALockThatCannotBeTakenNeverStopsTheGame) {
+// The lock is the folder's: whatever stands at the lock file's old name (a
+// link, a FIFO, a folder, a file nobody can open, another user's file) plays
+// no part. The game starts without a word and saves as ever, and a second
+// copy is refused all the same.
+TEST(SingleCopy, WhatStandsAtTheLockFilesNameChangesNothing) {
   const struct {
     const char* what;
     bool needsRoot;
-    std::string why;  // after the lock's path (or the folder's words)
-  } cases[] = {
-      {"another user's file", true, ": not a file of this user"},
-      {"a folder", false, ": Is a directory"},
-      {"a file where the game's folder goes", false, ""},
-  };
+  } cases[] = {{"a link", false},
+               {"a FIFO", false},
+               {"a folder", false},
+               {"a file nobody can open", false},
+               {"another user's file", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.needsRoot && geteuid() != 0) continue;
@@ -163,49 +169,140 @@ TEST(SingleCopy, ALockThatCannotBeTakenNeverStopsTheGame) {
     const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
     const fs::path lock = folder / kLockFileName;
     const std::string what = c.what;
-    std::string expected;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
+    if (what == "a link") fs::create_symlink(game.Dir() + "/nowhere", lock);
+    if (what == "a FIFO") {
+      ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+    }
+    if (what == "a folder") fs::create_directory(lock);
+    if (what == "a file nobody can open" || what == "another user's file") {
+      test_bytes::WriteBytes(lock, {});
+      fs::permissions(lock, fs::perms::none);
+      if (what == "another user's file") {
+        ASSERT_EQ(chown(lock.c_str(), kOtherUser, kOtherUser), 0);
+      }
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(StartWithDataGiven(game), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Scoped noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    Scoped userData(test_env::kUserDataVariable, game.UserDataDir());
+    const test_process::Result second =
+        test_process::RunGameWithoutDisplay("--data " + Quoted(game.DataDir()));
+    EXPECT_EQ(second.exitCode, 255);
+    EXPECT_EQ(second.err, kAlreadyRunning);
+    testing::internal::CaptureStderr();
+    game.CloseWindow();
+    game.Frames(2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav").size(), 96u);
+  }
+}
+
+// A copy that cannot make sure it is alone (its folder cannot be made;
+// another user's program holds the folder's lock, which must never stop the
+// game) says so in one line, plays on, and writes nothing over the save.
+TEST(SingleCopy, ACopyThatCannotBeSureItIsAlonePlaysWithoutSaving) {
+  const struct {
+    const char* what;
+    bool needsRoot;
+  } cases[] = {{"a file where the game's folder goes", false},
+               {"another user's program holds the folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;
+    Game game;
+    const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
+    const std::string what = c.what;
+    std::string why;
+    pid_t holder = -1;
+    test_bytes::Bytes before;
     if (what == "a file where the game's folder goes") {
       fs::create_directories(game.UserDataDir());
       test_bytes::WriteBytes(folder, {1});
-      expected = "the folder " + folder.string() + " cannot be made: ";
+      why = "the folder " + folder.string() + " cannot be made: ";
     } else {
       fs::create_directories(folder);
-      if (what == "a folder") fs::create_directory(lock);
-      if (what == "another user's file") {
-        test_bytes::WriteBytes(lock, {});
-        ASSERT_EQ(chown(lock.c_str(), kOtherUser, kOtherUser), 0);
-        fs::permissions(lock, fs::perms(0600));
+      fs::permissions(folder, fs::perms(0755));
+      for (fs::path up = folder.parent_path(); up != up.root_path(); up = up.parent_path())
+        fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+      before = test_bytes::Bytes(96, 0);
+      before[SaveData::formatNumber] = 2;
+      before[SaveData::windowScale] = 2;
+      test_bytes::WriteBytes(folder / "savedata.sav", before);
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder = fork();
+      if (holder == 0) {
+        close(ready[0]);
+        const bool held = setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0 &&
+                          os::AcquireFolderLock(folder.string(), kLockFileName).token >= 0;
+        if (write(ready[1], held ? "y" : "n", 1) != 1 || !held) test_process::ExitChild(2);
+        for (;;) pause();
       }
-      expected = lock.string() + c.why;
+      close(ready[1]);
+      char held = 0;
+      ASSERT_EQ(read(ready[0], &held, 1), 1);
+      close(ready[0]);
+      ASSERT_EQ(held, 'y');
+      why = "another user's program holds the folder " + folder.string() + ")";
     }
     testing::internal::CaptureStderr();
     ASSERT_EQ(StartWithDataGiven(game), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(
-        err.rfind("quenda-vox: cannot take the lock that keeps a second copy out: " + expected, 0),
-        0u)
-        << err;
-    EXPECT_EQ(err.size() - err.rfind("; playing on without it\n"), 24u) << err;
+    const std::string start =
+        "quenda-vox: cannot make sure that no other copy of the game writes "
+        "into " +
+        folder.string() + " (" + why;
+    EXPECT_EQ(err.rfind(start, 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("); playing on, but nothing is saved in this run\n")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // A setting changed and the game left: nothing is written, nothing said.
     testing::internal::CaptureStderr();
+    WindowScale = 3;
     game.CloseWindow();
     game.Frames(2);
-    const std::string quitErr = testing::internal::GetCapturedStderr();
-    if (what != "a file where the game's folder goes") {
-      EXPECT_EQ(quitErr, "");
-      EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav").size(), 96u);
-    } else {
-      // The save cannot be written there either, and says so.
-      EXPECT_EQ(quitErr.rfind("quenda-vox: cannot write the save file " +
-                                  (folder / "savedata.sav").string() + ": ",
-                              0),
-                0u)
-          << quitErr;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (holder > 0) {
+      EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), before);
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
     }
   }
 }
 
+// The folder of the written files moved away (or replaced) under a running
+// copy: a second copy may start on the folder now at that path, and the
+// first must not write its older values over that one's save. It says so
+// once and saves nothing more.
+TEST(SingleCopy, ACopyWhoseFolderWasReplacedWritesNothingMore) {
+  Game game;
+  ASSERT_EQ(StartWithDataGiven(game), 0);
+  const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
+  const fs::path moved = fs::path(game.UserDataDir()) / "moved";
+  fs::rename(folder, moved);
+  const test_bytes::Bytes movedSave = test_bytes::ReadBytes(moved / "savedata.sav");
+  // The second copy's save in the new folder.
+  fs::create_directory(folder);
+  test_bytes::Bytes second(96, 0);
+  second[SaveData::formatNumber] = 2;
+  second[SaveData::normalHiScore] = 77;
+  test_bytes::WriteBytes(folder / "savedata.sav", second);
+  testing::internal::CaptureStderr();
+  WindowScale = 3;
+  game.CloseWindow();
+  game.Frames(2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: the folder " + folder.string() +
+                " was moved, removed or replaced while the game ran; nothing more is saved in "
+                "this run, so that another copy's save is not written over\n");
+  EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), second);
+  EXPECT_EQ(test_bytes::ReadBytes(moved / "savedata.sav"), movedSave);
+}
+
 // Started with its standard input closed, the game gets descriptor 0 for its
-// lock file: that is a lock like any other.
+// lock: that is a lock like any other.
 TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   Game game;
   testing::internal::CaptureStderr();  // (its file open first)
@@ -214,7 +311,7 @@ TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   const int started = StartWithDataGiven(game);
   const std::string err = testing::internal::GetCapturedStderr();
   const os::LockResult second =
-      os::AcquireLockFile((fs::path(game.UserDataDir()) / "quenda-vox" / kLockFileName).string());
+      os::AcquireFolderLock((fs::path(game.UserDataDir()) / "quenda-vox").string(), kLockFileName);
   ResetProgramState();  // gives descriptor 0 back
   if (saved >= 0) {
     dup2(saved, 0);
@@ -223,7 +320,7 @@ TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   EXPECT_EQ(started, 0);
   EXPECT_EQ(err, "");
   EXPECT_TRUE(second.heldElsewhere);
-  os::ReleaseLockFile(second.token);
+  os::ReleaseLock(second.token);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The lock file that keeps a second copy from a folder, and the marks that
-// keep a whole-file writer's temporary file from another writer's clean-up:
-// held once at a time, also across processes and through another path to
-// the same folder; nothing planted at their names is opened through or taken
-// over.
+// The lock that keeps a second copy from a folder, and the marks that keep a
+// whole-file writer's temporary file from another writer's clean-up: held
+// once at a time, also across processes and through another path to the
+// same folder; nothing planted at their names is opened through or taken
+// over, and nothing done to the files in a locked folder lets a second taker
+// through.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -59,94 +60,184 @@ class LockTest : public ::testing::Test {
     EXPECT_EQ(held, 'y');
     return pid;
   }
-  // A child process that holds the lock at `path`.
-  static pid_t HoldInAnotherProcess(const std::string& path) {
-    return HoldInAnotherProcess([&path] { return os::AcquireLockFile(path).token >= 0; });
+  // A child process that holds the lock of `folder`.
+  static pid_t HoldInAnotherProcess(const std::string& folder) {
+    return HoldInAnotherProcess(
+        [&folder] { return os::AcquireFolderLock(folder, "quenda-vox.lock").token >= 0; });
   }
   static void End(pid_t pid) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
   }
+  static os::LockResult Take(const fs::path& folder) {
+    return os::AcquireFolderLock(folder.string(), "quenda-vox.lock");
+  }
   fs::path dir_;
   std::string lock_;
 };
 
 // A second taker is told that the lock is held, and gets it once it is given
-// back. The file is private to the user.
+// back. Nothing is made in the folder.
 TEST_F(LockTest, HeldOnceAtATime) {
-  const os::LockResult first = os::AcquireLockFile(lock_);
+  const os::LockResult first = Take(dir_);
   ASSERT_GE(first.token, 0) << first.why;
-  EXPECT_EQ(ModeOf(lock_), 0600u);
-  const os::LockResult second = os::AcquireLockFile(lock_);
+  const os::LockResult second = Take(dir_);
   EXPECT_LT(second.token, 0);
   EXPECT_TRUE(second.heldElsewhere);
   EXPECT_EQ(second.why, "");
-  os::ReleaseLockFile(first.token);
-  const os::LockResult third = os::AcquireLockFile(lock_);
+  os::ReleaseLock(first.token);
+  const os::LockResult third = Take(dir_);
   EXPECT_GE(third.token, 0) << third.why;
-  os::ReleaseLockFile(third.token);
+  os::ReleaseLock(third.token);
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // Another process holds it until it dies, however it dies; a link to the
 // folder reaches the same lock.
 TEST_F(LockTest, AnotherProcessHoldsItUntilItDiesAlsoThroughAnotherPath) {
-  fs::create_directory_symlink(dir_, dir_.string() + "-link");
-  const std::string viaLink = dir_.string() + "-link/quenda-vox.lock";
-  const pid_t holder = HoldInAnotherProcess(lock_);
-  for (const std::string& path : {lock_, viaLink}) {
+  const fs::path viaLink = dir_.string() + "-link";
+  fs::create_directory_symlink(dir_, viaLink);
+  const pid_t holder = HoldInAnotherProcess(dir_.string());
+  for (const fs::path& path : {dir_, viaLink}) {
     SCOPED_TRACE(path);
-    const os::LockResult lock = os::AcquireLockFile(path);
+    const os::LockResult lock = Take(path);
     EXPECT_LT(lock.token, 0);
     EXPECT_TRUE(lock.heldElsewhere);
   }
   End(holder);
-  const os::LockResult lock = os::AcquireLockFile(viaLink);
+  const os::LockResult lock = Take(viaLink);
   EXPECT_GE(lock.token, 0) << lock.why;
-  os::ReleaseLockFile(lock.token);
-  fs::remove(dir_.string() + "-link");
+  os::ReleaseLock(lock.token);
+  fs::remove(viaLink);
 }
 
-// Nothing planted at the lock's name is opened through or counted as another
-// copy: the lock is refused, saying why, and a link's target stays as it was.
-TEST_F(LockTest, WhatIsPlantedAtItsNameIsNeverTakenOver) {
+// The lock is the folder's: whatever stands at the lock file's name, or is
+// done to it while a copy holds the lock (removed as a stale file, a link, a
+// FIFO, a folder, another user's file or one nobody can open put in its
+// place), a second taker is still told that the lock is held, and a first one
+// takes it all the same. Nothing planted there is opened or changed.
+TEST_F(LockTest, WhatStandsAtTheLockFilesNameChangesNothing) {
   const fs::path target = dir_ / "precious.txt";
   test_bytes::WriteBytes(target, {'k', 'e', 'e', 'p'});
   fs::permissions(target, fs::perms(0644));
-  const struct {
-    const char* what;
-    std::string why;  // after the lock's path
-  } cases[] = {
-      {"a link to a file", ": it is a link"},
-      {"a dangling link", ": it is a link"},
-      {"a folder", ": Is a directory"},
-      {"a FIFO", ": not a file of this user"},
-      {"another user's file", ": not a file of this user"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  const char* const cases[] = {
+      "nothing", "a link to a file",       "a dangling link",    "a folder",
+      "a FIFO",  "a file nobody can open", "another user's file"};
+  for (const std::string what : cases) {
+    SCOPED_TRACE(what);
     fs::remove_all(lock_);
-    const std::string what = c.what;
     if (what == "a link to a file") fs::create_symlink(target, lock_);
     if (what == "a dangling link") fs::create_symlink(dir_ / "nowhere", lock_);
     if (what == "a folder") fs::create_directory(lock_);
     if (what == "a FIFO") {
       ASSERT_EQ(mkfifo(lock_.c_str(), 0600), 0);
     }
+    if (what == "a file nobody can open") {
+      test_bytes::WriteBytes(lock_, {});
+      fs::permissions(lock_, fs::perms::none);
+    }
     if (what == "another user's file") {
       if (geteuid() != 0) continue;  // only root can give a file away
       test_bytes::WriteBytes(lock_, {});
       ASSERT_EQ(chown(lock_.c_str(), kOtherUser, kOtherUser), 0);
-      fs::permissions(lock_, fs::perms(0666));
+      fs::permissions(lock_, fs::perms(0600));
     }
-    const os::LockResult lock = os::AcquireLockFile(lock_);
-    EXPECT_LT(lock.token, 0);
-    EXPECT_FALSE(lock.heldElsewhere);
-    EXPECT_EQ(lock.why, lock_ + c.why);
+    // Planted before the first copy, and while it runs.
+    const os::LockResult first = Take(dir_);
+    ASSERT_GE(first.token, 0) << first.why;
+    os::ReleaseLock(first.token);
+    const pid_t holder = HoldInAnotherProcess(dir_.string());
+    fs::remove_all(lock_);
+    if (what == "a link to a file") fs::create_symlink(target, lock_);
+    if (what == "a FIFO") {
+      ASSERT_EQ(mkfifo(lock_.c_str(), 0600), 0);
+    }
+    const os::LockResult second = Take(dir_);
+    EXPECT_LT(second.token, 0);
+    EXPECT_TRUE(second.heldElsewhere) << second.why;
+    End(holder);
     EXPECT_EQ(test_bytes::ReadBytes(target), (test_bytes::Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(ModeOf(target), 0644u);
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
   }
+}
+
+// Another user's program that can read the folder may hold its lock: that
+// is no copy of this user's game, and the taker is told so rather than that
+// the lock is held (the game then plays on without saving). The holder is a
+// child process that became another user.
+TEST_F(LockTest, AnotherUsersHolderIsNoOtherCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const pid_t holder = HoldInAnotherProcess([this] {
+    if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) return false;
+    return Take(dir_).token >= 0;
+  });
+  const os::LockResult lock = Take(dir_);
+  EXPECT_LT(lock.token, 0);
+  EXPECT_FALSE(lock.heldElsewhere);
+  EXPECT_EQ(lock.why, "another user's program holds the folder " + dir_.string());
+  End(holder);
+  const os::LockResult after = Take(dir_);
+  EXPECT_GE(after.token, 0) << after.why;
+  os::ReleaseLock(after.token);
+}
+
+// A folder that cannot be opened (not there, not a folder) is said, not
+// taken for another copy.
+TEST_F(LockTest, AFolderThatCannotBeOpenedIsSaid) {
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::string error;
+  } cases[] = {{"missing", dir_ / "missing", "No such file or directory"},
+               {"a file", dir_ / "file", "Not a directory"}};
+  test_bytes::WriteBytes(dir_ / "file", {1});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const os::LockResult lock = Take(c.folder);
+    EXPECT_LT(lock.token, 0);
+    EXPECT_FALSE(lock.heldElsewhere);
+    EXPECT_EQ(lock.why, "the folder " + c.folder.string() + " cannot be opened: " + c.error);
+  }
+}
+
+// The lock stands for the folder it was taken on: through a link it still
+// does; once that folder is moved away, removed, or another put in its place,
+// it no longer does.
+TEST_F(LockTest, TheLockStandsOnlyForTheFolderItWasTakenOn) {
+  const fs::path folder = dir_ / "game";
+  const fs::path link = dir_ / "link";
+  const struct {
+    const char* what;
+    bool holds;
+  } cases[] = {{"left alone", true},
+               {"reached through a link", true},
+               {"moved away", false},
+               {"removed", false},
+               {"replaced by another", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::remove_all(dir_ / "moved");
+    fs::remove(link);
+    fs::create_directory(folder);
+    fs::create_directory_symlink(folder, link);
+    const os::LockResult lock = Take(folder);
+    ASSERT_GE(lock.token, 0) << lock.why;
+    const std::string what = c.what;
+    fs::path asked = folder;
+    if (what == "reached through a link") asked = link;
+    if (what == "moved away") fs::rename(folder, dir_ / "moved");
+    if (what == "removed") fs::remove(folder);
+    if (what == "replaced by another") {
+      fs::rename(folder, dir_ / "moved");
+      fs::create_directory(folder);
+    }
+    EXPECT_EQ(os::FolderLockHolds(lock.token, asked.string()), c.holds);
+    os::ReleaseLock(lock.token);
+  }
+  EXPECT_FALSE(os::FolderLockHolds(-1, folder.string()));
 }
 
 // A temporary file that a writer holds is left to it; one nobody holds goes;

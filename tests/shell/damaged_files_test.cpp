@@ -420,7 +420,12 @@ std::vector<Case> Cases() {
 TEST(DamagedFiles, EachIsNamedOnStderrAndNothingIsLostOrHangs) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + ": " + c.name);
-    harness::Game game;
+    // The program does not start without its pictures and maps (the data
+    // folder's check, tests/game/data_check_test.cpp); what the loaders do
+    // with each file is what they do when it goes bad while the game runs.
+    harness::Options options;
+    options.dataCheck = DataCheck::AsGiven;
+    harness::Game game(options);
     c.prepare(game);
     // A FIFO that is waited on would hold the test for ever: the alarm ends it.
     alarm(60);

@@ -6,6 +6,7 @@
 #include "shell/game_files.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +141,37 @@ TEST_F(GameFilesTest, TheUsersFolderFollowsXdgDataHomeElseTheHomeFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg.value_or("(unset)"));
     EnvVar xdg("XDG_DATA_HOME", c.xdg);
+    EXPECT_EQ(UserWriteFolder(), c.write);
+    LocateGameFiles("", Program());
+    EXPECT_EQ(WriteFolder(), c.write);
+  }
+}
+
+// A home folder given as a relative path would name one folder before the
+// game enters its data folder (where the lock is taken) and another after
+// (where the save is read): it is ignored as a relative XDG_DATA_HOME is, and
+// the user database's home folder is taken instead. Whatever the variables
+// hold, the folder of the written files is an absolute path.
+TEST_F(GameFilesTest, ARelativeHomeIsIgnored) {
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->pw_dir[0], '/');
+  const std::string fromDatabase = std::string(entry->pw_dir) + "/.local/share/quenda-vox";
+  const struct {
+    std::optional<std::string> home;
+    std::string write;
+  } cases[] = {
+      {"relhome", fromDatabase},
+      {"./relhome", fromDatabase},
+      {"", fromDatabase},
+      {std::nullopt, fromDatabase},
+      {Path("home"), Path("home") + "/.local/share/quenda-vox"},
+  };
+  EnvVar xdg("XDG_DATA_HOME", std::nullopt);
+  MakeInstalled();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home.value_or("(unset)"));
+    EnvVar homeVar("HOME", c.home);
     EXPECT_EQ(UserWriteFolder(), c.write);
     LocateGameFiles("", Program());
     EXPECT_EQ(WriteFolder(), c.write);

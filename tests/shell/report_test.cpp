@@ -24,6 +24,9 @@ TEST(LoadReports, EveryFileThatDoesNotLoadIsNamedOnce) {
   harness::Options options;
   options.omit = {"graphics/common.png", "graphics/font16.png",        "se/VEXO_jump.ogg",
                   "bgm/title.ogg",       "map/mapchips/vexo_deco.png", "map/vexo1_2.lyr"};
+  // (The program would not start without the pictures and maps among them:
+  // the loaders' reports are those of files gone while the game runs.)
+  options.dataCheck = DataCheck::AsGiven;
   harness::Game game(options);
   // A damaged effect: not an Ogg file at all.
   std::ofstream(game.DataDir() + "/se/cursor.ogg.tmp") << "not a sound";

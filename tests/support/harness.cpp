@@ -50,7 +50,7 @@ void SetEnvironment(const char* name, const char* value) {
 #endif
 }
 
-Game::Game(const Options& options) {
+Game::Game(const Options& options) : dataCheck_(options.dataCheck) {
   char cwd[4096];
   oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
   dir_ = (fs::temp_directory_path() /
@@ -117,7 +117,7 @@ Game::~Game() {
 
 int Game::Start(const LaunchOptions& launch) {
   started_ = true;
-  const int result = GameStartup(launch);
+  const int result = GameStartup(launch, dataCheck_);
   running_ = result == 0;
   return result;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/command_line.h"
+#include "game/game_main.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/probe.h"
@@ -53,6 +54,9 @@ struct Options {
   std::string dataSource;
   // Entries of the data folder to leave out (e.g. "bgm/title.ogg", "map").
   std::vector<std::string> omit;
+  // Whether start-up checks that the data folder is whole, as the program
+  // does (hand-made worlds hold only what they need: DataCheck::AsGiven).
+  DataCheck dataCheck = DataCheck::Whole;
   // Bytes of a save file to put in place before start-up (none when empty).
   std::vector<uint8_t> saveFile;
   bool withSaveFile = false;
@@ -112,6 +116,7 @@ class Game {
   std::string dir_;
   std::string oldCwd_;
   std::optional<std::string> oldUserData_;  // the user's data folder's variable
+  DataCheck dataCheck_;
   bool started_ = false;
   bool running_ = false;
 };
