@@ -89,8 +89,10 @@ void LocateGameFiles(const std::string& dataOption, const std::string& programFo
 std::string MissingGameData(const std::string& folder) {
   static constexpr const char* kParts[] = {"graphics", "bgm", "se", "map"};
   for (const char* part : kParts)
-    if (IsFolder((folder + "/" + part).c_str())) return "";
-  return "none of graphics/, bgm/, se/ and map/ is in it";
+    if (IsFolder(JoinPath(folder, part).c_str())) return "";
+  // Named as the system writes folders.
+  const std::string s(1, kPathSeparator);
+  return "none of graphics" + s + ", bgm" + s + ", se" + s + " and map" + s + " is in it";
 }
 
 const std::string& DataFolder() { return g_dataFolder; }

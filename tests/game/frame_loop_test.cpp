@@ -351,7 +351,9 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        {},
        2,
        "quenda-vox: " + dataB +
-           " is not the game's data folder: none of graphics/, bgm/, se/ and map/ is in it\n"},
+           " is not the game's data folder: none of graphics" + kPathSeparator + ", bgm" +
+           kPathSeparator + ", se" + kPathSeparator + " and map" + kPathSeparator +
+           " is in it\n"},
       {"pictures only",
        true,
        {"graphics"},
