@@ -1,5 +1,6 @@
-// Processes in tests: the real game program started without a display, and
-// the end of a test's own child process.
+// Processes in tests: the real game program started without a display, any
+// program started with its own folder and environment and ended when it
+// takes too long, and the end of a test's own child process.
 #pragma once
 
 #include <optional>
@@ -20,8 +21,8 @@ struct Result {
 struct Start {
   std::vector<std::string> args;  // after the program's own name
   std::string folder;             // the working folder ("": this process's)
-  // Variables set (or, with nullopt, removed) in this process's environment
-  // for the program.
+  // The program gets this process's environment with these variables set
+  // (or, with nullopt, removed).
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // A program still running after this long is killed (exit code -1).
   int secondsAllowed = 20;
