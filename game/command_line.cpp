@@ -53,13 +53,14 @@ std::string TakeVerify(CommandLine& line, const std::string& value) {
   return "";
 }
 
+// The help wins over the version, wherever each stands.
 std::string TakeHelp(CommandLine& line, const std::string&) {
   line.action = CommandAction::Help;
   return "";
 }
 
 std::string TakeVersion(CommandLine& line, const std::string&) {
-  line.action = CommandAction::Version;
+  if (line.action != CommandAction::Help) line.action = CommandAction::Version;
   return "";
 }
 
@@ -125,7 +126,9 @@ CommandLine Failed(CommandLine line, std::string error) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool optionsEnd = false;
-  for (int i = 1; i < argc && line.action == CommandAction::Run; ++i) {
+  // Read to the end whatever it asks for: --help and --version answer only
+  // a line without anything wrong in it.
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnd || arg.size() < 2 || arg.substr(0, 1) != "-")
       return Failed(line, "unexpected argument '" + std::string(arg) + "'");

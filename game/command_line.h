@@ -32,8 +32,11 @@ struct CommandLine {
   std::string error;
 };
 
-// Reads argv[1] .. argv[argc - 1]. --help and --version end the reading
-// where they stand.
+// Reads argv[1] .. argv[argc - 1], the whole of it, each option's value
+// checked as it is read (--data's folder must be there). The first thing
+// wrong makes it Fail, whatever else is given, --help and --version too.
+// Only a line without errors is Help (with --help, also beside --version) or
+// Version (with --version alone).
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // "usage: quenda-vox [--data DIR] ...", without a line break.

@@ -52,9 +52,12 @@ TEST(CommandLine, AcceptedLines) {
       {{"--full", "--d", dir}, CommandAction::Run, dir, 0},
       {{"--"}, CommandAction::Run, "", -1},
       {{"--help"}, CommandAction::Help, "", -1},
-      {{"--help", "--no-such-option"}, CommandAction::Help, "", -1},  // ends the reading
-      {{"--fullscreen", "--version", "extra"}, CommandAction::Version, "", 0},
+      {{"--fullscreen", "--version"}, CommandAction::Version, "", 0},
       {{"--vers"}, CommandAction::Version, "", -1},
+      // Both: the help, wherever each stands.
+      {{"--help", "--version"}, CommandAction::Help, "", -1},
+      {{"--version", "--help"}, CommandAction::Help, "", -1},
+      {{"--version", "--data", dir, "--help"}, CommandAction::Help, dir, -1},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -92,6 +95,16 @@ TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
       {{"--data="}, "no data folder at ''"},
       {{"--replay"}, "option '--replay' needs a value"},
       {{"--ver", "game.qvr"}, "ambiguous option '--ver'"},  // --verify or --version
+      // The whole line is read before the help or the version is shown: what
+      // is wrong anywhere in it is said instead, values checked as ever.
+      {{"--help", "--no-such-option"}, "unknown option '--no-such-option'"},
+      {{"--version", "extra"}, "unexpected argument 'extra'"},
+      {{"--fullscreen", "--version", "extra"}, "unexpected argument 'extra'"},
+      {{"--help", "--data", "/no/such/folder"}, "no data folder at '/no/such/folder'"},
+      {{"--version", "--window-scale=9"}, "window scale '9' is not 1, 2 or 3"},
+      {{"--help", "--", "stage1"}, "unexpected argument 'stage1'"},
+      {{"--version", "--help", "--replay"}, "option '--replay' needs a value"},
+      {{"--help", "--version=1"}, "option '--version' takes no value"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -187,8 +200,13 @@ TEST(CommandLine, TheProgramAnswersAndExits) {
        "quenda-vox: window scale '5' is not 1, 2 or 3; " + std::string(kUsage) + "\n"},
       {"--data /no/such/folder", 2, "",
        "quenda-vox: no data folder at '/no/such/folder'; " + std::string(kUsage) + "\n"},
+      {"--help --bogus", 2, "",
+       "quenda-vox: unknown option '--bogus'; " + std::string(kUsage) + "\n"},
+      {"--version extra", 2, "",
+       "quenda-vox: unexpected argument 'extra'; " + std::string(kUsage) + "\n"},
       {"--version", 0, "quenda-vox 1.0.0\n", ""},
       {"--help", 0, HelpText(), ""},
+      {"--version --help", 0, HelpText(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -216,9 +234,15 @@ TEST(CommandLine, AnsweredLinesPrintAndGiveTheirExitStatus) {
        2,
        "",
        "quenda-vox: window scale '0' is not 1, 2 or 3; " + std::string(kUsage) + "\n"},
+      {{"--version", "extra"},
+       2,
+       "",
+       "quenda-vox: unexpected argument 'extra'; " + std::string(kUsage) + "\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "quenda-vox");
     std::vector<const char*> argv;

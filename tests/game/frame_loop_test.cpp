@@ -211,18 +211,36 @@ TEST(FrameLoop, ClosingTheWindowSavesAndQuits) {
 // down; afterwards the signal's own handling is back. Started under nohup
 // (the hang-up ignored), the game plays on and leaves it ignored.
 #ifndef _WIN32  // (Windows has no hang-up signal)
-class HangUp : public ::testing::TestWithParam<void (*)(int)> {
- protected:
-  // The test's own starting disposition, whatever the test runner inherited.
-  void SetUp() override { ASSERT_NE(std::signal(SIGHUP, GetParam()), SIG_ERR); }
-  void TearDown() override { std::signal(SIGHUP, saved_); }
+// Sets the hang-up's handling for the object's lifetime and puts back what it
+// found: a test of the hang-up starts from the handling it means, whatever
+// the test program inherited (under nohup the hang-up comes in ignored, and
+// the game rightly keeps it so).
+class HangUpHandling {
+ public:
+  explicit HangUpHandling(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    set_ = sigaction(SIGHUP, &action, &found_) == 0;
+  }
+  ~HangUpHandling() {
+    if (set_) sigaction(SIGHUP, &found_, nullptr);
+  }
+  HangUpHandling(const HangUpHandling&) = delete;
+  HangUpHandling& operator=(const HangUpHandling&) = delete;
+  bool Set() const { return set_; }
 
  private:
-  void (*saved_)(int) = [] {
-    struct sigaction now {};
-    sigaction(SIGHUP, nullptr, &now);
-    return now.sa_handler;
-  }();
+  struct sigaction found_ {};
+  bool set_ = false;
+};
+
+class HangUp : public ::testing::TestWithParam<void (*)(int)> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(handling_.Set()); }
+
+ private:
+  const HangUpHandling handling_{GetParam()};
 };
 
 TEST_P(HangUp, LeavesThroughTheNormalQuitUnlessIgnored) {
@@ -254,6 +272,8 @@ TEST_P(HangUp, LeavesThroughTheNormalQuitUnlessIgnored) {
 // A run that saves nothing (a playback, or a save that had to be left as it
 // was) does not say it is saving.
 TEST(FrameLoop, AHangUpSaysSavingOnlyWhenSomethingIsSaved) {
+  const HangUpHandling byDefault(SIG_DFL);
+  ASSERT_TRUE(byDefault.Set());
   const struct {
     const char* what;
     bool holdSaves;

@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "game/game_main.h"
 #include "shell/shell_state.h"
@@ -15,8 +20,53 @@ namespace fs = std::filesystem;
 namespace harness {
 
 namespace {
-int g_serial = 0;
+
+#ifndef _WIN32
+// Whether every user may pass through the folder: each folder on its way,
+// from the root down, lets others search it.
+bool EveryUserPassesThrough(const fs::path& dir) {
+  std::error_code error;
+  fs::path at = fs::canonical(dir, error);
+  if (error) return false;
+  for (;;) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0)
+      return false;
+    if (at == at.root_path()) return true;
+    at = at.parent_path();
+  }
 }
+
+// The folder behind SharedTempRoot(). Only the process that made it removes
+// it: a forked child that ends through exit() leaves it to the test program.
+class SharedRoot {
+ public:
+  SharedRoot() : owner_(getpid()) {
+    const fs::path temp = fs::temp_directory_path();
+    const fs::path base = EveryUserPassesThrough(temp) ? temp : fs::path("/tmp");
+    std::string name = (base / "quenda-tests-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) {
+      std::perror(("tests: cannot make the shared temporary folder " + name).c_str());
+      std::abort();
+    }
+    path_ = name;
+    fs::permissions(path_, fs::perms(0755));
+  }
+  ~SharedRoot() {
+    std::error_code error;
+    if (getpid() == owner_) fs::remove_all(path_, error);
+  }
+  SharedRoot(const SharedRoot&) = delete;
+  SharedRoot& operator=(const SharedRoot&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+  pid_t owner_;
+};
+#endif
+
+}  // namespace
 
 std::string OutputDir() {
   const char* env = std::getenv("QUENDA_TEST_OUTPUT");
@@ -31,6 +81,27 @@ std::filesystem::path MakeTempFolder(const std::string& prefix) {
     const fs::path dir = fs::temp_directory_path() /
                          (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     if (fs::create_directory(dir)) return dir;
+  }
+}
+
+std::filesystem::path SharedTempRoot() {
+#ifdef _WIN32
+  return fs::temp_directory_path();
+#else
+  static const SharedRoot root;
+  return root.Path();
+#endif
+}
+
+std::filesystem::path MakeSharedTempFolder(const std::string& prefix) {
+  static int serial = 0;
+  for (;;) {
+    const fs::path dir = SharedTempRoot() /
+                         (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(dir)) {
+      fs::permissions(dir, fs::perms(0755));
+      return dir;
+    }
   }
 }
 
@@ -53,10 +124,7 @@ void SetEnvironment(const char* name, const char* value) {
 Game::Game(const Options& options) : dataCheck_(options.dataCheck) {
   char cwd[4096];
   oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  dir_ = (fs::temp_directory_path() /
-          ("quenda-game-" + std::to_string(getpid()) + "-" + std::to_string(++g_serial)))
-             .string();
-  fs::remove_all(dir_);
+  dir_ = MakeSharedTempFolder("quenda-game").string();
   if (options.dataFolder)
     fs::create_directories(DataDir());
   else

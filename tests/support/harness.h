@@ -102,7 +102,9 @@ class Game {
   // (QUENDA_TEST_OUTPUT or /tmp/quenda-test-output); returns the path.
   std::string SaveScreen(const std::string& name) const;
 
-  // The working folder (it holds Data_b/) and the data folder inside it.
+  // The working folder (it holds Data_b/) and the data folder inside it: a
+  // folder of SharedTempRoot(), so that a test may play in it as another
+  // user.
   const std::string& Dir() const { return dir_; }
   std::string DataDir() const { return dir_ + "/Data_b"; }
   std::string SavePath() const { return DataDir() + "/savedata.sav"; }
@@ -126,6 +128,15 @@ std::string OutputDir();
 
 // A new empty folder, prefix-<unique>, under the system's temporary folder.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
+// The folder of this test program's own (mode 0755) that holds what its tests
+// share with another user, such as the game's folder that a test run as root
+// plays the game in as the nobody user: in the system's temporary folder when
+// every user may pass through it, else in /tmp (a private TMPDIR, mode 0700,
+// stays this user's alone). Made at its first use, removed when the test
+// program ends. (On Windows: the temporary folder.)
+std::filesystem::path SharedTempRoot();
+// A new empty folder, prefix-<unique>, in SharedTempRoot(), mode 0755.
+std::filesystem::path MakeSharedTempFolder(const std::string& prefix);
 // Puts the file `target` at `link`: a symbolic link where the system makes
 // them for everyone, a copy on Windows.
 void LinkFile(const std::filesystem::path& target, const std::filesystem::path& link);

@@ -1,8 +1,12 @@
-// Processes in tests: the real game program started without a display, and
-// the end of a test's own child process.
+// Processes in tests: the real game program started without a display, any
+// program started with its own folder and environment and ended when it
+// takes too long, and the end of a test's own child process.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 namespace test_process {
@@ -10,7 +14,23 @@ namespace test_process {
 struct Result {
   int exitCode = -1;  // -1: it did not exit by itself (a signal, or the timeout)
   std::string out, err;
+  int pid = 0;  // the process's id while it ran (RunProgram only)
 };
+
+// How RunProgram starts a program.
+struct Start {
+  std::vector<std::string> args;  // after the program's own name
+  std::string folder;             // the working folder ("": this process's)
+  // The program gets this process's environment with these variables set
+  // (or, with nullopt, removed).
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // A program still running after this long is killed (exit code -1).
+  int secondsAllowed = 20;
+};
+
+// Runs the program (its path) as this process's child, its standard input
+// /dev/null, and gives what it printed on each output and its exit code.
+Result RunProgram(const std::string& program, const Start& start);
 
 // Runs quenda-vox with the arguments (words of the POSIX shell) with no X or
 // Wayland display, so that a line that starts the game fails instead of
