@@ -166,8 +166,6 @@ TEST(DataCheck, AFileThatCannotBeReadIsNamedWithWhy) {
   const fs::path data = game.DataDir();
   MakeOwnCopy(data / "map/vexo5_col.lyr");
   fs::permissions(data / "map/vexo5_col.lyr", fs::perms::none);
-  for (fs::path up = data; up != up.root_path(); up = up.parent_path())
-    fs::permissions(up, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   const pid_t child = fork();

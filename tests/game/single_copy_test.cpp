@@ -225,8 +225,6 @@ TEST(SingleCopy, ACopyThatCannotBeSureItIsAlonePlaysWithoutSaving) {
     } else {
       fs::create_directories(folder);
       fs::permissions(folder, fs::perms(0755));
-      for (fs::path up = folder.parent_path(); up != up.root_path(); up = up.parent_path())
-        fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
       before = test_bytes::Bytes(96, 0);
       before[SaveData::formatNumber] = 2;
       before[SaveData::windowScale] = 2;

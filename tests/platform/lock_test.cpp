@@ -30,7 +30,8 @@ constexpr uid_t kOtherUser = 65534;  // nobody
 class LockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = harness::MakeTempFolder("quenda-lock");
+    // (Where another user can reach it: one of the tests acts as one.)
+    dir_ = harness::MakeSharedTempFolder("quenda-lock");
     fs::permissions(dir_, fs::perms(0755));
     lock_ = (dir_ / "quenda-vox.lock").string();
   }
