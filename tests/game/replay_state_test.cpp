@@ -340,7 +340,7 @@ std::set<std::string> GameVariables() {
 #endif
 
 // The variables that the game's headers declare extern: every name of
-// `extern T a, b[N];`.
+// `extern T a, b[N];` and `extern std::array<T, N> c;`.
 std::set<std::string> DeclaredGlobals() {
   std::set<std::string> names;
   const std::filesystem::path root = QUENDA_SOURCE_DIR;
@@ -352,12 +352,13 @@ std::set<std::string> DeclaredGlobals() {
       while (std::getline(in, line)) {
         if (line.rfind("extern ", 0) != 0) continue;
         std::string decl = line.substr(0, line.find(';'));
-        // Array bounds out; then each declarator's name ends it.
+        // Array bounds and template arguments out; then each declarator's
+        // name ends it.
         std::string plain;
         int depth = 0;
         for (char c : decl) {
-          depth += c == '[' ? 1 : c == ']' ? -1 : 0;
-          if (depth == 0 && c != ']') plain += c;
+          depth += c == '[' || c == '<' ? 1 : c == ']' || c == '>' ? -1 : 0;
+          if (depth == 0 && c != ']' && c != '>') plain += c;
         }
         std::stringstream parts(plain);
         std::string part;
@@ -387,8 +388,9 @@ TEST_F(StateLine, EveryGlobalTheHeadersDeclareIsInTheLineOrLeftOutForAReason) {
   std::set<std::string> kept;
   for (const Kept& k : KeptGlobals()) kept.insert(k.global);
   const std::set<std::string> declared = DeclaredGlobals();
-  // The parse finds what it must (a list and an array among them).
-  for (const char* name : {"PlayerY", "PlayerTopSpeed", "TrainCarX", "Score", "TaskList"})
+  // The parse finds what it must (a list, an array and a std::array among them).
+  for (const char* name :
+       {"PlayerY", "PlayerTopSpeed", "TrainCarX", "Score", "TaskList", "SeHandle"})
     EXPECT_TRUE(declared.count(name)) << name;
   for (const std::string& name : declared)
     EXPECT_TRUE(kept.count(name) || LeftOut().count(name))
