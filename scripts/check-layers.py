@@ -13,11 +13,11 @@ anything.
 
 It reads what the compiler opened, not what the files say: the dependency log
 of a Ninja build (`ninja -t deps`), where every object file has each header
-its compilation read, the game's and the system's, whatever spelt the include
-(a macro that names the header, a line continued with a backslash, a comment
-between #include and the name, a path through "..", an absolute path), and
-nothing that was not included (an include in a comment, a string or an
-#if 0). The log holds a translation unit's whole closure, so the build also
+its compilation read, the game's and the system's, however the include was
+spelt (a macro that names the header, a line continued with a backslash, a
+comment between #include and the name, a path through "..", an absolute
+path), and nothing that was not included (an include in a comment, a string
+or an #if 0). The log holds a translation unit's whole closure, so the build also
 compiles every header of these folders alone (the quenda_header_check object
 library: one generated source <build>/header_check/<header>.cpp each); each
 header then has its own entry, and a header that only the files above it
