@@ -175,14 +175,9 @@ class Tree:
         for node in GRAPH:
             if not node.startswith("/"):
                 self.write(node, "#pragma once\n", GRAPH[node])
+        # ninja -C BUILD -t TOOL [...]: what the tree's build would print.
         ninja = folder / "ninja"
-        ninja.write_text(
-            f"#!{sys.executable}\n"
-            "import sys, pathlib\n"
-            "a = sys.argv[1:]\n"
-            "build = pathlib.Path(a[a.index('-C') + 1])\n"
-            "sys.stdout.write((build / ('fake-' + a[a.index('-t') + 1])).read_text())\n"
-        )
+        ninja.write_text('#!/bin/sh\nexec cat "$2/fake-$4"\n')
         ninja.chmod(0o755)
         self.ninja = ninja
 
