@@ -85,6 +85,38 @@ uint64_t SolidRectsHash() {
   return h.Value();
 }
 
+// Every field of the records the line hashes, named in the order their types
+// declare them: a field added to Character, HitRecord, MapInfo or SolidRect
+// stops this file from compiling (the names no longer match the type's
+// fields in number) until it is named here, and is either hashed above or
+// said here to stay out of the line.
+[[maybe_unused]] void NameEveryField(const Character& task, const HitRecord& hit,
+                                     const MapInfo& map, const SolidRect& rect) {
+  {
+    // GroupHash hashes them all but graph, the picture handle, which follows
+    // the order in which pictures were loaded.
+    [[maybe_unused]] const auto& [group, groupIndex, state, drawLayer, hitShape, srcX, srcY, hitX,
+                                  hitY, hitW, hitH, subHitX, subHitY, subHitW, subHitH, flip, graph,
+                                  vx, vy, extraVx, extraVy, drawn, kind, dead, x, y, width, height,
+                                  hp, attack, frameCounter, hits] = task;
+  }
+  {
+    // Hashed with the task.
+    [[maybe_unused]] const auto& [type] = hit;
+  }
+  {
+    // In the line: the size, scroll lock, kind, scroll and chunks. Left out:
+    // the start points and the layers, what the map's files hold for the
+    // kind and chunks the line has.
+    [[maybe_unused]] const auto& [widthTiles, heightTiles, scrollLock, startPointCount, startPoints,
+                                  layerCount, layers, mapKind, scrollX, scrollY, segments] = map;
+  }
+  {
+    // SolidRectsHash hashes them all.
+    [[maybe_unused]] const auto& [left, top, right, bottom, vx, vy, state] = rect;
+  }
+}
+
 class Line {
  public:
   void Int(const char* name, int64_t v) { Add(name, std::to_string(v)); }

@@ -18,7 +18,10 @@
 //   every task has (Character), of every task in list order, but the graph
 //   handle. What a task class adds of its own is not hashed.
 // tests/game/replay_state_test.cpp holds the list of what is in and why the
-// rest is out: a new global goes into the line or into that list.
+// rest is out, and fails for any variable of the game's code that is in
+// neither (it reads the game library's symbol table): a new one goes into the
+// line or into that list. replay_state.cpp names every field of Character,
+// HitRecord, MapInfo and SolidRect, and stops compiling when one is added.
 std::string ReplayStateLine();
 // The names of the fields of two state lines whose values differ, with both
 // values: "Score 1200 (expected 1100)", in the order of the line.

@@ -27,11 +27,22 @@ static_assert(std::all_of(std::begin(kSeFiles), std::end(kSeFiles),
                           [](const SeFile& f) { return f.path != nullptr; }),
               "every effect of SeSlot needs its file in kSeFiles");
 
-int32_t SeHandle[kSeSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                  -1, -1, -1, -1, -1, -1, -1, -1, -1};
+namespace {
+
+// One value in every effect slot: the arrays follow kSeSlotCount, whatever
+// number of effects SeSlot names.
+template <typename T>
+constexpr std::array<T, kSeSlotCount> EverySlot(T value) {
+  std::array<T, kSeSlotCount> slots{};
+  slots.fill(value);
+  return slots;
+}
+
+}  // namespace
+
+std::array<int32_t, kSeSlotCount> SeHandle = EverySlot<int32_t>(-1);
 float SeVolume = 1.0f;
-int SeSlotVolume[kSeSlotCount] = {255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                  255, 255, 255, 255, 255, 255, 255, 255, 255};
+std::array<int, kSeSlotCount> SeSlotVolume = EverySlot(255);
 
 namespace {
 
@@ -203,8 +214,8 @@ void ResetSoundState() {
   BgmVolume = 0.8;
   BgmFadeVolume = 255.0;
   BgmFadeStep = 0.0;
-  for (int32_t& h : SeHandle) h = -1;
+  SeHandle = EverySlot<int32_t>(-1);
   SeVolume = 1.0f;
-  for (int& v : SeSlotVolume) v = 255;
+  SeSlotVolume = EverySlot(255);
   g_bgmPause = BgmPause::None;
 }

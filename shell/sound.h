@@ -1,8 +1,10 @@
 // Music and sound effects: the music table, the five-slot music cache, the
-// current piece with its fade, and the eighteen effect slots with their volume.
+// current piece with its fade, and the effect slots (one for each SeSlot)
+// with their volume.
 // Everything here runs on the game's thread; the platform mixes on its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 enum BgmId : int { BgmNone = 0, BgmStart = 1, BgmStage = 2, BgmTitle = 3 };
@@ -47,7 +49,8 @@ enum SeSlot : int {
   SeGoal,
   SeOneUp,
   SeScore,
-  // The number of effects, and so of slots and of entries of kSeFiles. A new
+  // The number of effects, and so of slots, of entries of kSeFiles and of
+  // SeHandle and SeSlotVolume, which are sized and filled from it. A new
   // effect goes above this line; the file table then fails to compile until
   // it names the new effect's file.
   kSeSlotCount,
@@ -59,12 +62,13 @@ struct SeFile {
 };
 extern const SeFile kSeFiles[kSeSlotCount];  // in SeSlot order
 
-extern int32_t SeHandle[kSeSlotCount];  // -1 = not loaded
-extern float SeVolume;                  // effect volume setting, 0.0..1.0 in tenths
-extern int SeSlotVolume[kSeSlotCount];  // 255 each; 0 mutes a slot for PlaySe
+extern std::array<int32_t, kSeSlotCount> SeHandle;  // -1 = not loaded
+extern float SeVolume;                              // effect volume setting, 0.0..1.0 in tenths
+extern std::array<int, kSeSlotCount> SeSlotVolume;  // 255 each; 0 mutes a slot for PlaySe
 
-// Start-up: loads the 18 effects, applies SeVolume to them, fills the music
-// table and empties the music cache. The platform must be initialised.
+// Start-up: loads every effect of kSeFiles, applies SeVolume to them, fills
+// the music table and empties the music cache. The platform must be
+// initialised.
 void InitSound();
 
 // The cache slot holding piece id, loading it into slot 0 when it is not

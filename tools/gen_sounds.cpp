@@ -1,4 +1,4 @@
-// The 18 sound effects, synthesized: short, each recognisable for its use.
+// The sound effects, synthesized: short, each recognisable for its use.
 #include <filesystem>
 #include <initializer_list>
 

@@ -1,9 +1,10 @@
 // The state line that replay digests hash: every global the game's rules keep
-// is in it (each one changed alone changes its own field), every global the
-// headers declare is either in it or left out for a reason written here, and
-// what is left out does not keep a replay from verifying: the player's own
-// records and settings, the screen mode, and what an earlier game of the same
-// run left behind.
+// is in it (each one changed alone changes its own field), every variable of
+// the game's code (the globals the headers declare, and every other one the
+// game library's symbol table lists) is either in it or left out for a reason
+// written here, and what is left out does not keep a replay from verifying:
+// the player's own records and settings, the screen mode, and what an earlier
+// game of the same run left behind.
 #include "game/replay_state.h"
 
 #include <gtest/gtest.h>
@@ -220,8 +221,126 @@ const std::map<std::string, std::string>& LeftOut() {
   return out;
 }
 
+// The other variables of the game's code in writable memory, which no header
+// declares extern: a file's own (static, in an unnamed namespace, or static
+// inside a function) as "file.cpp: name", any other by its name. None is in
+// the line; each is here with the reason. Constants that the compiler puts
+// into read-only memory are no state and need no entry; one that begins "a
+// constant" here is one that some compilers put there and some do not.
+const std::map<std::string, std::string>& OwnVariables() {
+  static const std::map<std::string, std::string> own = {
+      {"ghost_generator.cpp: HeightsOf()::kLists", "a constant, made at its first use"},
+      {"ghost_generator.cpp: HeightsOf()::kNone", "a constant, made at its first use"},
+      {"game_main.cpp: g_present", "presentation: whether frames are drawn and shown"},
+      {"game_main.cpp: g_pace", "the real clock: whether frames wait for their time"},
+      {"game_main.cpp: g_spinMicroseconds", "the real clock: how long pacing spins"},
+      {"sound.cpp: g_bgmPause", "sound"},
+      {"input.cpp: g_heldOver",
+       "input: the keys held when a screen began, which the menus wait to see released"},
+      {"screen_override.cpp: g_active", "the screen mode: the command line's, for one run"},
+      {"screen_override.cpp: g_savedFullScreen", "the screen mode: the saved one"},
+      {"screen_override.cpp: g_savedWindowScale", "the screen mode: the saved one"},
+      {"screen_override.cpp: g_askedScale", "the screen mode: the scale asked for"},
+      {"game_files.cpp: g_dataFolder", "the folders of the game's files, found at start-up"},
+      {"game_files.cpp: g_writeFolder", "the folders of the game's files, found at start-up"},
+      {"game_files.cpp: g_source", "the folders of the game's files, found at start-up"},
+      {"game_files.cpp: g_lockToken", "the lock file of the run"},
+      {"file_write.cpp: g_fault", "a fault the tests plant in file writing"},
+      {"file_write.cpp: CreateTemporary()::counter", "the names of temporary files"},
+      {"file_write.cpp: CreateTemporary()::device", "the names of temporary files"},
+      {"save.cpp: g_writesHeld", "the save file's writing, held in this run or not"},
+      {"save.cpp: g_writeFailing", "the save file's writing, failing or not"},
+      {"replay.cpp: S()::s",
+       "the replay being recorded or played back: the input, seeds and digests, not what the "
+       "digests hash"},
+      {"replay.cpp: g_stateSource", "the state line's writer, set once at start-up"},
+      {"report.cpp: SaidMessages()::messages", "what stderr was told, said once per run"},
+      {"report.cpp: Reported()::paths", "what stderr was told, said once per run"},
+      {"task.cpp: Refused()::refused",
+       "tasks a full group turned away: never run, deleted with the scene's tasks"},
+  };
+  return own;
+}
+
+#ifdef QUENDA_GAME_SYMBOLS
+// A demangled name without what differs between compilers and builds: the
+// unnamed namespaces, ABI tags, and a function's parameters ("F()::x").
+std::string PlainName(std::string name) {
+  for (const std::string cut : {"(anonymous namespace)::", "[abi:cxx11]"})
+    for (size_t at; (at = name.find(cut)) != std::string::npos;) name.erase(at, cut.size());
+  std::string plain;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '(') {
+      plain += name[i];
+      continue;
+    }
+    int depth = 0;
+    for (; i < name.size(); ++i) {
+      depth += name[i] == '(' ? 1 : name[i] == ')' ? -1 : 0;
+      if (depth == 0) break;
+    }
+    plain += "()";
+    if (name.compare(i + 1, 6, " const") == 0) i += 6;
+  }
+  return plain;
+}
+
+// Whether a section of an object file is writable memory: ".bss", ".data" and
+// their kin (".bss.name", ".data$name", thread-local and small data), but not
+// what is read-only once the program is loaded (".data.rel.ro").
+bool Writable(const std::string& section) {
+  if (section.rfind(".data.rel.ro", 0) == 0) return false;
+  for (const char* kind : {".bss", ".data", ".tbss", ".tdata", ".sbss", ".sdata", "*COM*"})
+    if (section.rfind(kind, 0) == 0) return true;
+  return false;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t begin = text.find_first_not_of(' ');
+  return begin == std::string::npos ? ""
+                                    : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Every variable of the game library in writable memory, from its symbol
+// table (nm -C -f sysv, written by the build): those of other linkage by
+// their name, a file's own ones (nm's classes b, d, g, s) as "file.cpp:
+// name". What the compiler and the standard library make for themselves is
+// not the game's: tables of classes, guard variables, names with a dot or a
+// leading "__" (the sanitizers').
+std::set<std::string> GameVariables() {
+  std::set<std::string> names;
+  std::ifstream in(QUENDA_GAME_SYMBOLS);
+  std::string line, file;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Symbols from ", 0) == 0) {
+      // "Symbols from lib.a[file.cpp.o]:" (GNU), "Symbols from file.cpp.o:" (LLVM).
+      file = line.substr(13, line.find_last_not_of(":]") - 12);
+      file = file.substr(file.find_last_of("[/") + 1);
+      file = file.substr(0, file.rfind(".o"));
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string part; std::getline(parts, part, '|');) fields.push_back(Trimmed(part));
+    if (fields.size() < 7 || !Writable(fields[6])) continue;
+    const std::string& name = fields[0];
+    bool compilers = name.find('.') != std::string::npos || name.rfind("__", 0) == 0;
+    for (const char* prefix : {"vtable for ", "VTT for ", "construction vtable for ",
+                               "typeinfo for ", "typeinfo name for ", "guard variable for ",
+                               "reference temporary ", "std::", "__gnu_cxx::"})
+      compilers = compilers || name.rfind(prefix, 0) == 0;
+    if (compilers) continue;
+    const bool fileOwn =
+        fields[2].size() == 1 && std::string("bdgs").find(fields[2][0]) != std::string::npos;
+    names.insert(fileOwn ? file + ": " + PlainName(name) : PlainName(name));
+  }
+  return names;
+}
+#endif
+
 // The variables that the game's headers declare extern: every name of
-// `extern T a, b[N];`.
+// `extern T a, b[N];` and `extern std::array<T, N> c;`.
 std::set<std::string> DeclaredGlobals() {
   std::set<std::string> names;
   const std::filesystem::path root = QUENDA_SOURCE_DIR;
@@ -233,12 +352,13 @@ std::set<std::string> DeclaredGlobals() {
       while (std::getline(in, line)) {
         if (line.rfind("extern ", 0) != 0) continue;
         std::string decl = line.substr(0, line.find(';'));
-        // Array bounds out; then each declarator's name ends it.
+        // Array bounds and template arguments out; then each declarator's
+        // name ends it.
         std::string plain;
         int depth = 0;
         for (char c : decl) {
-          depth += c == '[' ? 1 : c == ']' ? -1 : 0;
-          if (depth == 0 && c != ']') plain += c;
+          depth += c == '[' || c == '<' ? 1 : c == ']' || c == '>' ? -1 : 0;
+          if (depth == 0 && c != ']' && c != '>') plain += c;
         }
         std::stringstream parts(plain);
         std::string part;
@@ -268,8 +388,9 @@ TEST_F(StateLine, EveryGlobalTheHeadersDeclareIsInTheLineOrLeftOutForAReason) {
   std::set<std::string> kept;
   for (const Kept& k : KeptGlobals()) kept.insert(k.global);
   const std::set<std::string> declared = DeclaredGlobals();
-  // The parse finds what it must (a list and an array among them).
-  for (const char* name : {"PlayerY", "PlayerTopSpeed", "TrainCarX", "Score", "TaskList"})
+  // The parse finds what it must (a list, an array and a std::array among them).
+  for (const char* name :
+       {"PlayerY", "PlayerTopSpeed", "TrainCarX", "Score", "TaskList", "SeHandle"})
     EXPECT_TRUE(declared.count(name)) << name;
   for (const std::string& name : declared)
     EXPECT_TRUE(kept.count(name) || LeftOut().count(name))
@@ -280,6 +401,35 @@ TEST_F(StateLine, EveryGlobalTheHeadersDeclareIsInTheLineOrLeftOutForAReason) {
     EXPECT_TRUE(declared.count(name)) << name;
     EXPECT_FALSE(kept.count(name)) << name;
   }
+}
+
+// Every variable of the game's code, however it is declared (a header's
+// extern, a file's static or unnamed namespace, a static inside a function, an
+// inline variable, a class's static), is in the line or left out for a reason.
+TEST_F(StateLine, EveryVariableOfTheGamesCodeIsInTheLineOrLeftOutForAReason) {
+#ifndef QUENDA_GAME_SYMBOLS
+  GTEST_SKIP() << "the build found no nm to list the game library's symbols";
+#else
+  std::set<std::string> kept;
+  for (const Kept& k : KeptGlobals()) kept.insert(k.global);
+  const std::set<std::string> variables = GameVariables();
+  // The parse finds what it must: globals, a file's own, a function's own.
+  for (const char* name : {"Score", "TaskList", "sound.cpp: g_bgmPause", "replay.cpp: S()::s",
+                           "file_write.cpp: CreateTemporary()::counter"})
+    EXPECT_TRUE(variables.count(name)) << name;
+  for (const std::string& name : variables)
+    EXPECT_TRUE(kept.count(name) || LeftOut().count(name) || OwnVariables().count(name))
+        << name << " is a variable of the game's code: one of the rules goes into a header "
+        << "(shell/shell_state.h, actors/actor_state.h), ReplayStateLine and this test's "
+        << "table; any other into this test's OwnVariables (or LeftOut) with the reason it "
+        << "stays out, and into ARCHITECTURE.md";
+  for (const auto& [name, why] : OwnVariables()) {
+    if (why.rfind("a constant", 0) != 0) {
+      EXPECT_TRUE(variables.count(name)) << name << " is no more";
+    }
+    EXPECT_FALSE(kept.count(name) || LeftOut().count(name)) << name;
+  }
+#endif
 }
 
 // What the line leaves out, changed: the line stays as it was.

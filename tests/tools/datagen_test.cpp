@@ -51,6 +51,16 @@ std::vector<std::string> FilesUnder(const fs::path& dir) {
   return files;
 }
 
+// The names of `these` that are not among `those` (both sorted): a failure
+// names the files that differ, where gtest prints long lists cut short.
+std::vector<std::string> NotAmong(const std::vector<std::string>& these,
+                                  const std::vector<std::string>& those) {
+  std::vector<std::string> rest;
+  std::set_difference(these.begin(), these.end(), those.begin(), those.end(),
+                      std::back_inserter(rest));
+  return rest;
+}
+
 // Two fresh output folders, each filled by one run of the tool when first asked
 // for (the second only by the test that compares runs).
 class Runs {
@@ -165,9 +175,12 @@ TEST(DatagenRun, SameBytesOnEveryRun) {
   const fs::path a = TheRuns().Output(0), b = TheRuns().Output(1);
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(b.empty());
-  const std::vector<std::string> files = FilesUnder(a);
+  const std::vector<std::string> files = FilesUnder(a), second = FilesUnder(b);
   ASSERT_FALSE(files.empty());
-  ASSERT_EQ(files, FilesUnder(b));
+  EXPECT_EQ(NotAmong(files, second), std::vector<std::string>{}) << "written by the first run only";
+  EXPECT_EQ(NotAmong(second, files), std::vector<std::string>{})
+      << "written by the second run only";
+  if (HasFailure()) return;
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
     EXPECT_TRUE(ReadAll(a / f) == ReadAll(b / f)) << "the two runs wrote different bytes";
@@ -190,7 +203,10 @@ TEST(DatagenRun, WritesEveryFileAndNothingElse) {
   }
   EXPECT_LE(total, kMaxTotalBytes);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FilesUnder(out), expected);
+  const std::vector<std::string> written = FilesUnder(out);
+  // (A file of the table that is not written stops the loop above, named.)
+  EXPECT_EQ(NotAmong(written, expected), std::vector<std::string>{})
+      << "written, but not in kExpectedFiles";
 }
 
 TEST(DatagenRun, RefusesBadArgumentsWithAMessage) {
