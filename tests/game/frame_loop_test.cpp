@@ -370,10 +370,9 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        true,
        {},
        2,
-       "quenda-vox: " + dataB +
-           " is not the game's data folder: none of graphics" + kPathSeparator + ", bgm" +
-           kPathSeparator + ", se" + kPathSeparator + " and map" + kPathSeparator +
-           " is in it\n"},
+       "quenda-vox: " + dataB + " is not the game's data folder: none of graphics" +
+           kPathSeparator + ", bgm" + kPathSeparator + ", se" + kPathSeparator + " and map" +
+           kPathSeparator + " is in it\n"},
       {"pictures only",
        true,
        {"graphics"},
