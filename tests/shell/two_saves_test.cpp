@@ -1,8 +1,10 @@
 // A portable data folder that its user cannot write: the game keeps its save
 // in the user's folder, and the save left in the data folder is a second one,
 // which it reads when it holds the later play but never changes. Whatever
-// the two files are (damaged, unreadable, dated ahead of the clock), an
-// intact save is never replaced by the defaults or by older values.
+// the two files are (damaged, unreadable, dated ahead of the clock or on a
+// date that cannot be read), an intact save is never replaced by the defaults
+// or by older values, and the user's own save that the game did not read is
+// kept beside it before the game first saves over it.
 //
 // Every case runs the whole game headless as a user other than root (the
 // nobody user, with the data folder left root's; a test run by an ordinary
@@ -18,10 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,14 +79,20 @@ std::vector<std::string> Lines(const std::string& text) {
 struct File {
   bool there = false;
   Bytes bytes;
-  int hoursOld = 0;         // negative: dated ahead of the clock
-  bool unreadable = false;  // the user cannot read it
+  int hoursOld = 0;          // negative: dated ahead of the clock
+  bool unreadable = false;   // the user cannot read it
+  bool dateUnknown = false;  // dated where the game cannot read the date
 };
 File None() { return File{}; }
 File Intact(int32_t hiScore, int hoursOld, bool unreadable = false) {
   return File{true, SaveWith(hiScore), hoursOld, unreadable};
 }
 File Damaged(int hoursOld) { return File{true, kDamaged, hoursOld, false}; }
+// Dated in the year 2300: the file's date is there, but the clock of the
+// file library (a 64-bit count of nanoseconds) ends in 2262, so the game
+// cannot read it.
+File Undated(int32_t hiScore) { return File{true, SaveWith(hiScore), 0, false, true}; }
+constexpr time_t kYear2300 = 10413792000;
 
 struct Case {
   const char* name;
@@ -96,6 +106,14 @@ struct Case {
   // whether the damaged one was set aside.
   std::optional<int32_t> ownAfter;
   bool ownSetAside = false;
+  // Earlier copies of the user's save kept there before the run
+  // (savedata.sav.old, .old.1, ...), and the one that holds the user's save
+  // afterwards, if it was kept.
+  int keptBefore = 0;
+  std::optional<int> keptAt = std::nullopt;
+  // False: the run ends right after start-up, before anything is saved (as
+  // a run that is killed or cannot open its window).
+  bool plays = true;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -114,7 +132,46 @@ std::string Expand(std::string line, const std::string& own, const std::string& 
 void Place(const fs::path& path, const File& file) {
   if (!file.there) return;
   WriteBytes(path, file.bytes);
-  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(file.hoursOld));
+  if (file.dateUnknown) {
+    const timespec times[2] = {{kYear2300, 0}, {kYear2300, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  } else {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(file.hoursOld));
+  }
+}
+
+// Whether this system keeps a date of the year 2300 on the file and the
+// game's file library cannot read it (else the undated cases cannot be set up).
+bool DateUnknownHere(const fs::path& path) {
+  std::error_code error;
+  static_cast<void>(fs::last_write_time(path, error));
+  return static_cast<bool>(error);
+}
+
+// A copy of the user's save kept before a run: small and different each.
+Bytes EarlierKept(int k) {
+  return Bytes(static_cast<size_t>(k + 1), static_cast<uint8_t>(0xC0 + k));
+}
+
+// The name of the k-th kept copy of the save at `save`.
+fs::path KeptPath(const fs::path& save, int k) {
+  return save.string() + ".old" + (k == 0 ? "" : "." + std::to_string(k));
+}
+
+// The kept copies beside the user's save afterwards: the earlier ones as
+// they were, the user's save at `at` (when kept) with its exact bytes, and no
+// other.
+void ExpectKept(const fs::path& own, int before, std::optional<int> at, const Bytes& ownBytes) {
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(KeptPath(own, k));
+    if (k < before) {
+      EXPECT_EQ(ReadBytes(KeptPath(own, k)), EarlierKept(k));
+    } else if (at && k == *at) {
+      EXPECT_EQ(ReadBytes(KeptPath(own, k)), ownBytes);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(KeptPath(own, k))));
+    }
+  }
 }
 
 TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
@@ -128,7 +185,12 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
   fs::create_directories(userFolder);
   Place(own, c.own);
   Place(portable, c.portable);
+  if ((c.own.dateUnknown && !DateUnknownHere(own)) ||
+      (c.portable.dateUnknown && !DateUnknownHere(portable)))
+    GTEST_SKIP() << "this system reads a file date of the year 2300";
+  for (int k = 0; k < c.keptBefore; ++k) WriteBytes(KeptPath(own, k), EarlierKept(k));
   const Bytes portableBefore = ReadBytes(portable);
+  const Bytes ownBefore = ReadBytes(own);
 
   // Everything the user's, but the data folder and its save.
   const bool root = geteuid() == 0;
@@ -168,6 +230,11 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
       test_process::ExitChild(4);
     }
     const bool taken = HiScores[0].score == c.hiScoreTaken;
+    if (!c.plays) {
+      std::fflush(stderr);
+      dup2(testErr, 2);
+      test_process::ExitChild(taken ? 0 : 1);
+    }
     game.Frames(2);
     RequestedScene = SceneNewGame;
     game.Frames(3);
@@ -205,6 +272,13 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
     const Bytes after = ReadBytes(own);
     ASSERT_EQ(after.size(), 96u);
     EXPECT_EQ(Int32At(after, SaveData::normalHiScore), *c.ownAfter);
+    // A save that the run did not write is the same file.
+    const bool held = std::any_of(c.lines.begin(), c.lines.end(), [](const std::string& line) {
+      return line.find("nothing is saved in this run") != std::string::npos;
+    });
+    if (!c.plays || held) {
+      EXPECT_EQ(after, ownBefore);
+    }
   } else {
     EXPECT_FALSE(fs::exists(own));
   }
@@ -212,11 +286,23 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
   if (c.ownSetAside) {
     EXPECT_EQ(ReadBytes(userFolder / "savedata.sav.bad"), kDamaged);
   }
+  ExpectKept(own, c.keptBefore, c.keptAt, ownBefore);
   EXPECT_TRUE(test_bytes::TemporaryFilesIn(userFolder).empty());
 }
 
 const std::string kLeft = "; left as it is, reading the save file {own} instead";
 const std::string kReadingPortable = "reading the save file {portable} instead";
+const std::string kPortableIsLater =
+    "quenda-vox: the save file {portable} is dated later than the game's own, {own}; reading it "
+    "instead";
+const std::string kOwnUndated =
+    "quenda-vox: the date of the save file {own} cannot be read; reading the save file {portable} "
+    "instead";
+const std::string kOwnKept =
+    "quenda-vox: the save file {own} was not read in this run; kept as {own}.old, and saving in "
+    "its place";
+const std::string kPortableAhead =
+    "quenda-vox: the save file {portable} is dated later than now; reading the game's own, {own}";
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, TwoSaves,
@@ -236,14 +322,6 @@ INSTANTIATE_TEST_SUITE_P(
              {"quenda-vox: cannot read the save file {portable}: Permission denied; reading the "
               "save file {own} instead"},
              55555},
-        // A portable save dated ahead of the clock never counts as newer.
-        Case{"PortableDatedAheadOfTheClock",
-             Intact(88888, 0),
-             Intact(77777, -24 * 365 * 4),
-             88888,
-             {"quenda-vox: the save file {portable} is dated later than now; reading the game's "
-              "own, {own}"},
-             88888},
         // A damaged newer save of the user's beside an intact older
         // portable one: the damaged one is set aside and the portable one
         // read and carried on.
@@ -265,9 +343,81 @@ INSTANTIATE_TEST_SUITE_P(
             {"quenda-vox: cannot read the save file {own}: Permission denied; " + kReadingPortable +
              ", and nothing is saved in this run so that the file stays as it is"},
             44444},
-        // Two intact saves: the later play wins.
-        Case{"PortableNewer", Intact(10000, 2), Intact(20000, 1), 20000, {}, 20000},
+        // Two intact saves, by their dates: the portable one dated later
+        // (and not later than now) wins, and the user's, not read, is kept
+        // before the game saves over it. Dated ahead of the clock, or on a
+        // date that cannot be read, the portable one never counts as the
+        // later; the user's save on a date that cannot be read counts as the
+        // earlier.
+        Case{"PortableNewer",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater, kOwnKept},
+             100,
+             false,
+             0,
+             0},
         Case{"OwnNewer", Intact(30000, 1), Intact(40000, 2), 30000, {}, 30000},
+        Case{"PortableDatedAheadOfTheClock",
+             Intact(88888, 0),
+             Intact(77777, -24 * 365 * 4),
+             88888,
+             {kPortableAhead},
+             88888},
+        Case{"PortableNewerOwnUndated",
+             Undated(600),
+             Intact(200, 1),
+             200,
+             {kOwnUndated, kOwnKept},
+             200,
+             false,
+             0,
+             0},
+        Case{"PortableAheadOfTheClockOwnUndated",
+             Undated(700),
+             Intact(300, -24 * 365 * 4),
+             700,
+             {kPortableAhead},
+             700},
+        Case{"PortableUndated", Intact(800, 2), Undated(400), 800, {}, 800},
+        Case{"BothUndated", Undated(900), Undated(500), 900, {}, 900},
+        // The user's save is kept under the first free name: the copies
+        // kept before stay as they are. With every name taken, nothing is
+        // saved in that run.
+        Case{"EarlierCopiesKept",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater,
+              "quenda-vox: the save file {own} was not read in this run; kept as {own}.old.2, and "
+              "saving in its place"},
+             100,
+             false,
+             2,
+             2},
+        Case{"EveryNameForACopyTaken",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater,
+              "quenda-vox: the save file {own} was not read and cannot be set aside ({own}.old to "
+              "{own}.old.4 all hold earlier saves already); nothing is saved in this run so that "
+              "the file stays as it is"},
+             500,
+             false,
+             5},
+        // A run that saves nothing moves nothing.
+        Case{"NothingSaved",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater},
+             500,
+             false,
+             0,
+             std::nullopt,
+             false},
         // Only one of them there.
         Case{"OnlyPortable", None(), Intact(50000, 1), 50000, {}, 50000},
         // Neither can be taken: the defaults, the user's set aside.
