@@ -6,12 +6,14 @@
 // or by older values, and the user's own save that the game did not read is
 // kept beside it before the game first saves over it.
 //
-// Every case runs the whole game headless as a user other than root (the
-// nobody user, with the data folder left root's; a test run by an ordinary
-// user takes the folder's write permission away instead), on real files:
-// start-up, a new game, back to the title, the window closed. It gives the
-// lines said on stderr, the hi-score the game took, and what each file holds
-// afterwards.
+// Every case runs the whole game as a user other than root (the nobody user,
+// with the data folder left root's; a test run by an ordinary user takes the
+// folder's write permission away instead), on real files. The cases with
+// ./Data_b run it headless here: start-up, a new game, back to the title, the
+// window closed. The cases with Data_b beside the program run the program
+// itself, copied beside a data folder and started from another folder. Each
+// gives the lines said on stderr, the hi-score the game took, and what each
+// file holds afterwards.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
@@ -21,13 +23,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/save.h"
@@ -35,6 +40,8 @@
 #include "tests/support/bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -431,6 +438,271 @@ INSTANTIATE_TEST_SUITE_P(
               "starting with the default settings"},
              0,
              true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Data_b beside the program ----
+//
+// The program itself, hard-linked (or copied) into a folder beside a Data_b
+// that its user cannot write, started from another folder: it finds the data
+// folder through its own file's path, and the same rule holds.
+
+// A new folder, mode 0755, that the other user can enter: under the system's
+// temporary folder when every folder above it lets others through, else in
+// the build folder (which that user reads the generated data from anyway).
+fs::path FolderOthersCanEnter(const std::string& prefix) {
+  static int serial = 0;
+  fs::path base = fs::temp_directory_path();
+  for (fs::path p = base; !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+      base = fs::path(QUENDA_DATA_DIR).parent_path();
+      break;
+    }
+    if (p == p.parent_path()) break;
+  }
+  for (;;) {
+    const fs::path dir =
+        base / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(dir)) {
+      fs::permissions(dir, fs::perms(0755));
+      return fs::canonical(dir);
+    }
+  }
+}
+
+// How the program runs: into its title until a hang-up (SIGHUP) ends it,
+// saving; without a display (it ends before anything is saved); or
+// verifying a recorded game (a playback, which saves nothing).
+enum class How { Play, NoDisplay, Verify };
+
+struct BesideCase {
+  const char* name;
+  How how;
+  File own, portable;
+  int exitCode;
+  // Every line on stderr: "{own}", "{portable}", "{data}" (the data folder)
+  // and "{users}" (the user's folder of the game) stand for the paths; a
+  // line that ends in "..." stands for any line that begins with the rest.
+  std::vector<std::string> lines;
+  int32_t ownAfter;  // the hi-score of the user's save afterwards
+  bool ownKept;      // the user's save kept as savedata.sav.old
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoSavesBesideTheProgram : public ::testing::TestWithParam<BesideCase> {};
+
+// Whether the process has its own handler for the hang-up signal: the game
+// sets it once its window is open, and from then on a hang-up saves and
+// quits.
+bool CatchesHangUp(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0)
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGHUP - 1)) & 1) != 0;
+  }
+  return false;
+}
+
+// Removes the folder when the test ends, however it ends.
+struct RemovedAtEnd {
+  fs::path dir;
+  ~RemovedAtEnd() {
+    std::error_code error;
+    fs::remove_all(dir, error);
+  }
+};
+
+TEST_P(TwoSavesBesideTheProgram, AnIntactSaveIsNeverLost) {
+  const BesideCase& c = GetParam();
+  const fs::path dir = FolderOthersCanEnter("quenda-beside");
+  const RemovedAtEnd removed{dir};
+  const fs::path program = dir / "game" / "quenda-vox";
+  const fs::path data = dir / "game" / "Data_b";
+  const fs::path start = dir / "elsewhere";
+  const fs::path userData = dir / "user-data";
+  const fs::path users = userData / "quenda-vox";
+  const fs::path runtime = dir / "runtime";
+  const fs::path own = users / "savedata.sav";
+  const fs::path portable = data / "savedata.sav";
+  fs::create_directories(data);
+  std::error_code linked;
+  fs::create_hard_link(QUENDA_GAME_EXE, program, linked);
+  if (linked) fs::copy_file(QUENDA_GAME_EXE, program);
+  // The data folder's parts as links into the generated data.
+  for (const auto& entry : fs::directory_iterator(QUENDA_DATA_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "savedata.sav" && name.rfind(".", 0) != 0)
+      fs::create_symlink(entry.path(), data / name);
+  }
+  for (const fs::path& folder : {start, users, runtime}) fs::create_directories(folder);
+  fs::permissions(users, fs::perms(0700));
+  fs::permissions(runtime, fs::perms(0700));
+  Place(own, c.own);
+  Place(portable, c.portable);
+  const Bytes ownBefore = ReadBytes(own);
+  const Bytes portableBefore = ReadBytes(portable);
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const fs::path& path : {start, userData, users, runtime, own})
+      ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0) << path;
+  } else {
+    fs::permissions(data, fs::perms(0555));
+  }
+
+  // The program's environment: this one without a display, with the user's
+  // folders here.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name.rfind("XDG_", 0) != 0 &&
+        name.rfind("SDL_", 0) != 0)
+      environment.push_back(entry);
+  }
+  environment.push_back("XDG_DATA_HOME=" + userData.string());
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  environment.push_back("SDL_AUDIODRIVER=dummy");
+  if (c.how == How::Play) environment.push_back("SDL_VIDEODRIVER=offscreen");
+  std::vector<std::string> args = {program.string()};
+  if (c.how == How::Verify) {
+    args.push_back("--verify");
+    args.push_back(std::string(QUENDA_SOURCE_DIR) + "/tests/golden/stage1_goal.qvr");
+  }
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const fs::path errFile = dir / "program.err";
+  // Closed in the child by its exec: from then on, the signal handlers are
+  // the program's own.
+  int execed[2];
+  ASSERT_EQ(pipe2(execed, O_CLOEXEC), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(execed[0]);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int out = open("/dev/null", O_WRONLY);
+    if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) test_process::ExitChild(3);
+    if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      test_process::ExitChild(3);
+    if (chdir(start.c_str()) != 0) test_process::ExitChild(3);
+    // The hang-up as a terminal's program has it, even when the tests run
+    // under nohup.
+    std::signal(SIGHUP, SIG_DFL);
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    test_process::ExitChild(4);
+  }
+  close(execed[1]);
+  char none;
+  while (read(execed[0], &none, 1) < 0 && errno == EINTR) {
+  }
+  close(execed[0]);
+  int status = 0;
+  if (c.how == How::Play) {
+    // Waits for the game to stand at its title (or to end by itself), then
+    // hangs up. The limit only keeps a game that never gets there from
+    // holding the test.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!CatchesHangUp(pid)) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > limit) {
+        kill(pid, SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      kill(pid, SIGHUP);
+      waitpid(pid, &status, 0);
+    }
+  } else {
+    waitpid(pid, &status, 0);
+  }
+  if (!root) fs::permissions(data, fs::perms(0755));
+
+  std::ifstream in(errFile);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << err;
+  const std::vector<std::string> lines = Lines(err);
+  ASSERT_EQ(lines.size(), c.lines.size()) << err;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string expected = Expand(c.lines[i], own.string(), portable.string());
+    for (const auto& [key, value] : {std::pair{std::string("{data}"), data.string()},
+                                     std::pair{std::string("{users}"), users.string()}}) {
+      for (size_t at; (at = expected.find(key)) != std::string::npos;)
+        expected.replace(at, key.size(), value);
+    }
+    const size_t dots = expected.size() >= 3 ? expected.size() - 3 : 0;
+    if (expected.compare(dots, 3, "...") == 0) {
+      EXPECT_EQ(lines[i].substr(0, dots), expected.substr(0, dots));
+    } else {
+      EXPECT_EQ(lines[i], expected);
+    }
+  }
+
+  EXPECT_EQ(ReadBytes(portable), portableBefore);
+  const Bytes after = ReadBytes(own);
+  ASSERT_EQ(after.size(), 96u);
+  EXPECT_EQ(Int32At(after, SaveData::normalHiScore), c.ownAfter);
+  if (c.how != How::Play) {
+    EXPECT_EQ(after, ownBefore);
+  }
+  ExpectKept(own, 0, c.ownKept ? std::optional<int>(0) : std::nullopt, ownBefore);
+  EXPECT_TRUE(test_bytes::TemporaryFilesIn(users).empty());
+}
+
+const std::string kDataReadOnly =
+    "quenda-vox: the data folder {data} cannot be written; saving in {users} instead";
+const std::string kHungUp = "quenda-vox: the terminal hung up (SIGHUP); saving and quitting";
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TwoSavesBesideTheProgram,
+    ::testing::Values(BesideCase{"PortableNewer",
+                                 How::Play,
+                                 Intact(500, 2),
+                                 Intact(100, 1),
+                                 0,
+                                 {kDataReadOnly, kPortableIsLater, kHungUp, kOwnKept},
+                                 100,
+                                 true},
+                      BesideCase{"OwnNewer",
+                                 How::Play,
+                                 Intact(300, 1),
+                                 Intact(400, 2),
+                                 0,
+                                 {kDataReadOnly, kHungUp},
+                                 300,
+                                 false},
+                      // Ended before it saved anything, the run moves nothing.
+                      BesideCase{"PortableNewerWithoutADisplay",
+                                 How::NoDisplay,
+                                 Intact(500, 2),
+                                 Intact(100, 1),
+                                 255,
+                                 {kDataReadOnly, kPortableIsLater, "quenda-vox: no display..."},
+                                 500,
+                                 false},
+                      // A playback saves nothing and moves nothing.
+                      BesideCase{"PortableNewerInAPlayback",
+                                 How::Verify,
+                                 Intact(500, 2),
+                                 Intact(100, 1),
+                                 0,
+                                 {kPortableIsLater},
+                                 500,
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
