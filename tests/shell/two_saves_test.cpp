@@ -121,6 +121,8 @@ struct Case {
   // False: the run ends right after start-up, before anything is saved (as
   // a run that is killed or cannot open its window).
   bool plays = true;
+  // The user's save is removed after start-up, before the first save.
+  bool ownGoneBeforeTheFirstSave = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -242,6 +244,7 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
       dup2(testErr, 2);
       test_process::ExitChild(taken ? 0 : 1);
     }
+    if (c.ownGoneBeforeTheFirstSave) fs::remove(own);
     game.Frames(2);
     RequestedScene = SceneNewGame;
     game.Frames(3);
@@ -425,6 +428,18 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              std::nullopt,
              false},
+        // Nothing left to keep at the first save: the save is written.
+        Case{"UsersSaveGoneBeforeTheFirstSave",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater},
+             100,
+             false,
+             0,
+             std::nullopt,
+             true,
+             true},
         // Only one of them there.
         Case{"OnlyPortable", None(), Intact(50000, 1), 50000, {}, 50000},
         // Neither can be taken: the defaults, the user's set aside.
