@@ -24,6 +24,14 @@ using Image = uint8_t[SaveData::kSize];
 bool g_writesHeld = false;
 // The last write failed (and said so): the next failure says nothing more.
 bool g_writeFailing = false;
+// The game's own save is intact but was not read (the newer one in a
+// read-only portable data folder was): the first write sets it aside first.
+bool g_keepUnreadSave = false;
+
+// Names of the saves set aside beside the save file: damaged ones, and the
+// game's own that a run did not read before it saved over it.
+constexpr const char* kDamagedEnding = ".bad";
+constexpr const char* kUnreadEnding = ".old";
 
 void PutInt(Image& image, int offset, int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
@@ -53,28 +61,88 @@ void FillImage(Image& image) {
   std::memcpy(image + SaveData::randomVersion, HiScores[1].version, 8);
 }
 
-// The name under which the k-th damaged save is kept (k from 0).
-std::string DamagedSavePath(int k) {
-  return SaveFilePath() + ".bad" + (k == 0 ? "" : "." + std::to_string(k));
+// The save file as named in messages: with its folder, as a path from the
+// folder the game was started in (the working folder is the data folder in
+// the portable layout, where SaveFilePath() is the bare name).
+std::string ShownSaveFilePath() { return JoinPath(WrittenFilesFolder(), kSaveFileName); }
+
+// The name under which the k-th save of a kind is set aside (k from 0):
+// `save` with the kind's ending, then ".1" to ".4".
+std::string AsidePath(const std::string& save, const char* ending, int k) {
+  return save + ending + (k == 0 ? "" : "." + std::to_string(k));
 }
 
-// Sets the damaged save aside under the first free name. Returns that name,
-// or an empty string (with the reason in *why) when it stays where it is.
-std::string KeepDamagedSave(std::string* why) {
-  for (int k = 0; k < kKeptDamagedSaves; ++k) {
-    const std::string name = DamagedSavePath(k);
+// The first name of the kind that nothing is at, or -1 when all are taken. A
+// dangling link counts as taken: moving onto it would replace it.
+int FirstFreeAsideName(const char* ending) {
+  for (int k = 0; k < kKeptSaves; ++k) {
     std::error_code error;
-    // A dangling link counts as taken: renaming over it would replace it.
-    if (std::filesystem::symlink_status(name, error).type() !=
+    if (std::filesystem::symlink_status(AsidePath(SaveFilePath(), ending, k), error).type() ==
         std::filesystem::file_type::not_found)
-      continue;
-    if (os::MoveOnto(SaveFilePath().c_str(), name.c_str())) return name;
+      return k;
+  }
+  return -1;
+}
+
+// Why no name of the kind is free, for the messages.
+std::string AllAsideNamesTaken(const char* ending, const char* kept) {
+  const std::string shown = ShownSaveFilePath();
+  return AsidePath(shown, ending, 0) + " to " + AsidePath(shown, ending, kKeptSaves - 1) +
+         " all hold " + kept + " already";
+}
+
+// Moves the save file to the first free name of the kind, whole, as it is
+// (its bytes and its date). Returns that name as shown in messages, or an
+// empty string (with the reason in *why) when it stays where it is.
+std::string SetSaveAside(const char* ending, const char* kept, std::string* why) {
+  const int k = FirstFreeAsideName(ending);
+  if (k < 0) {
+    *why = AllAsideNamesTaken(ending, kept);
+    return "";
+  }
+  if (!os::MoveOnto(SaveFilePath().c_str(), AsidePath(SaveFilePath(), ending, k).c_str())) {
     *why = std::strerror(errno);
     return "";
   }
-  *why = DamagedSavePath(0) + " to " + DamagedSavePath(kKeptDamagedSaves - 1) +
-         " all hold damaged saves already";
-  return "";
+  return AsidePath(ShownSaveFilePath(), ending, k);
+}
+
+constexpr char kWritesHeld[] = "nothing is saved in this run so that the file stays as it is";
+
+// The game's own save, not read in this run, cannot be kept before it would
+// be saved over: the run saves nothing, and says why.
+void HoldUnkeptSave(const std::string& why) {
+  g_writesHeld = true;
+  std::fprintf(stderr,
+               "quenda-vox: the save file %s was not read and cannot be set aside (%s); %s\n",
+               ShownSaveFilePath().c_str(), why.c_str(), kWritesHeld);
+}
+
+// Before the first write of a run that read the newer save in a read-only
+// portable data folder over the game's own: the game's own save, whose values
+// the run did not take, is set aside under the first free name of
+// savedata.sav.old .. savedata.sav.old.4, so that the write does not put the
+// portable save's values over records that may be the player's best. When it
+// cannot be (all five names hold earlier copies, or the move fails), nothing
+// is saved in this run. False when the write must not go ahead.
+bool KeepUnreadSave() {
+  g_keepUnreadSave = false;
+  std::error_code error;
+  // Gone since start-up: nothing is there to write over.
+  if (std::filesystem::symlink_status(SaveFilePath(), error).type() ==
+      std::filesystem::file_type::not_found)
+    return true;
+  std::string why;
+  const std::string kept = SetSaveAside(kUnreadEnding, "earlier saves", &why);
+  if (kept.empty()) {
+    HoldUnkeptSave(why);
+    return false;
+  }
+  std::fprintf(stderr,
+               "quenda-vox: the save file %s was not read in this run; kept as %s, and saving in "
+               "its place\n",
+               ShownSaveFilePath().c_str(), kept.c_str());
+  return true;
 }
 
 // A save file as start-up finds it.
@@ -124,11 +192,18 @@ FoundSave FindSave(const std::string& path, const std::string& shown) {
 // of the clock proves nothing (a copy made on a machine whose clock ran
 // ahead, a clock set back since): such a file never counts as the newer, or
 // every start would take it over the game's own save, and every record set
-// since would be lost.
+// since would be lost. That holds whatever the game's own is dated, also
+// when its date cannot be read. A portable save whose date cannot be read
+// is never the later; a game's own save whose date cannot be read is the
+// earlier (it is kept all the same when it is passed over, KeepUnreadSave).
+bool PortableSaveIsLater(const FoundSave& portable, const FoundSave& own) {
+  return portable.timeKnown && (!own.timeKnown || portable.time > own.time);
+}
+bool PortableSaveIsAheadOfTheClock(const FoundSave& portable) {
+  return portable.timeKnown && portable.time > std::filesystem::file_time_type::clock::now();
+}
 bool PortableSaveIsNewer(const FoundSave& portable, const FoundSave& own) {
-  if (!portable.timeKnown) return false;
-  if (!own.timeKnown) return true;
-  return portable.time > own.time && portable.time <= std::filesystem::file_time_type::clock::now();
+  return PortableSaveIsLater(portable, own) && !PortableSaveIsAheadOfTheClock(portable);
 }
 
 // Takes the image into the settings, records and achievements, each held to
@@ -176,18 +251,17 @@ void TakeImage(const Image& image) {
 // the game writes and this run may change it; `instead`: what the game starts
 // with ("starting with the default settings", or the other save it reads).
 void ReportUntakenSave(const FoundSave& found, bool own, const std::string& instead) {
-  static constexpr char kHeld[] = "nothing is saved in this run so that the file stays as it is";
   const char* shown = found.shown.c_str();
   if (found.state == FoundSave::State::Unreadable) {
     g_writesHeld = g_writesHeld || own;
     std::fprintf(stderr, "quenda-vox: cannot read the save file %s: %s; %s%s%s\n", shown,
-                 found.why.c_str(), instead.c_str(), own ? ", and " : "", own ? kHeld : "");
+                 found.why.c_str(), instead.c_str(), own ? ", and " : "", own ? kWritesHeld : "");
     return;
   }
   const std::string size =
       found.size > SaveData::kSize ? "more than 96 bytes" : std::to_string(found.size) + " bytes";
   std::string why;
-  const std::string kept = own ? KeepDamagedSave(&why) : "";
+  const std::string kept = own ? SetSaveAside(kDamagedEnding, "damaged saves", &why) : "";
   if (!kept.empty()) {
     std::fprintf(stderr, "quenda-vox: the save file %s is damaged (%s, not %d); kept as %s, %s\n",
                  shown, size.c_str(), SaveData::kSize, kept.c_str(), instead.c_str());
@@ -200,7 +274,7 @@ void ReportUntakenSave(const FoundSave& found, bool own, const std::string& inst
     std::fprintf(stderr,
                  "quenda-vox: the save file %s is damaged (%s, not %d) and cannot be set aside "
                  "(%s); %s, and %s\n",
-                 shown, size.c_str(), SaveData::kSize, why.c_str(), instead.c_str(), kHeld);
+                 shown, size.c_str(), SaveData::kSize, why.c_str(), instead.c_str(), kWritesHeld);
   }
 }
 
@@ -212,6 +286,7 @@ bool SaveWritesHeld() { return g_writesHeld; }
 void ResetSaveState() {
   g_writesHeld = false;
   g_writeFailing = false;
+  g_keepUnreadSave = false;
 }
 
 std::string VersionTextOf(const HiScoreRecord& record) {
@@ -229,7 +304,9 @@ void WriteSaveData() {
     g_writesHeld = true;
     return;
   }
+  if (g_keepUnreadSave && !KeepUnreadSave()) return;
   const std::string path = SaveFilePath();
+  const std::string shown = ShownSaveFilePath();
   Image image;
   FillImage(image);
   // The file is never rewritten in place: a failed or interrupted write would
@@ -242,20 +319,21 @@ void WriteSaveData() {
   const bool written = PrepareWriteFolder() ? WriteWholeFile(path, image, sizeof image, &error)
                                             : (error = std::strerror(errno), false);
   if (!written && !g_writeFailing)
-    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "quenda-vox: cannot write the save file %s: %s\n", shown.c_str(),
                  error.c_str());
   if (written && g_writeFailing)
-    std::fprintf(stderr, "quenda-vox: the save file %s is written again\n", path.c_str());
+    std::fprintf(stderr, "quenda-vox: the save file %s is written again\n", shown.c_str());
   g_writeFailing = !written;
 }
 
 void ReadSaveData() {
   g_writesHeld = false;
+  g_keepUnreadSave = false;
   // The save the game writes, and, when a portable data folder cannot be
   // written (so the game writes in the user's folder instead), the one in
   // that data folder (the working folder): the records kept there before stay
   // the player's.
-  const FoundSave own = FindSave(SaveFilePath(), SaveFilePath());
+  const FoundSave own = FindSave(SaveFilePath(), ShownSaveFilePath());
   FoundSave portable;
   const DataFolderSource source = DataFolderFoundBy();
   if ((source == DataFolderSource::Portable || source == DataFolderSource::BesideProgram) &&
@@ -263,16 +341,40 @@ void ReadSaveData() {
     portable = FindSave(kSaveFileName, JoinPath(DataFolder(), kSaveFileName));
 
   // An intact save always wins over one that cannot be taken; of two intact
-  // ones the game's own, unless the portable one holds the later play.
+  // ones the game's own, unless the portable one holds the later play. The
+  // game's own passed over is said (it is kept before it is first written
+  // over); the portable one passed over is the steady state of such a folder
+  // (the game's own is written at every scene change), said only when its
+  // date is ahead of the clock.
   using State = FoundSave::State;
+  const bool writes = !ReplayHoldsSaves();
   const FoundSave* taken = nullptr;
   if (own.state == State::Intact && portable.state == State::Intact) {
     taken = PortableSaveIsNewer(portable, own) ? &portable : &own;
-    if (taken == &own && portable.timeKnown && own.timeKnown && portable.time > own.time)
+    const char* portableShown = portable.shown.c_str();
+    const char* ownShown = own.shown.c_str();
+    if (taken == &own && PortableSaveIsLater(portable, own))
       std::fprintf(stderr,
                    "quenda-vox: the save file %s is dated later than now; reading the game's own, "
                    "%s\n",
-                   portable.shown.c_str(), own.shown.c_str());
+                   portableShown, ownShown);
+    if (taken == &portable && own.timeKnown)
+      std::fprintf(stderr,
+                   "quenda-vox: the save file %s is dated later than the game's own, %s; reading "
+                   "it instead\n",
+                   portableShown, ownShown);
+    if (taken == &portable && !own.timeKnown)
+      std::fprintf(stderr,
+                   "quenda-vox: the date of the save file %s cannot be read; reading the save file "
+                   "%s instead\n",
+                   ownShown, portableShown);
+    // Nothing is moved at start-up: a run that ends before it saves leaves
+    // the files as they were. With no name left to keep the game's own
+    // under, it is never written over in this run.
+    if (taken == &portable && writes) {
+      g_keepUnreadSave = FirstFreeAsideName(kUnreadEnding) >= 0;
+      if (!g_keepUnreadSave) HoldUnkeptSave(AllAsideNamesTaken(kUnreadEnding, "earlier saves"));
+    }
   } else if (own.state == State::Intact) {
     taken = &own;
   } else if (portable.state == State::Intact) {
@@ -285,7 +387,7 @@ void ReadSaveData() {
   // portable data folder that cannot be written is never written over, and
   // nothing at all is changed in a run that writes nothing.
   if (own.state == State::Damaged || own.state == State::Unreadable)
-    ReportUntakenSave(own, !ReplayHoldsSaves(), instead);
+    ReportUntakenSave(own, writes, instead);
   if (portable.state == State::Damaged || portable.state == State::Unreadable)
     ReportUntakenSave(portable, false, instead);
   if (taken != nullptr) TakeImage(taken->image);

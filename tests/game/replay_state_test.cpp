@@ -252,6 +252,7 @@ const std::map<std::string, std::string>& OwnVariables() {
       {"file_write.cpp: CreateTemporary()::device", "the names of temporary files"},
       {"save.cpp: g_writesHeld", "the save file's writing, held in this run or not"},
       {"save.cpp: g_writeFailing", "the save file's writing, failing or not"},
+      {"save.cpp: g_keepUnreadSave", "the save file's writing, the unread save kept first"},
       {"replay.cpp: S()::s",
        "the replay being recorded or played back: the input, seeds and digests, not what the "
        "digests hash"},

@@ -187,7 +187,8 @@ std::vector<Case> Cases() {
       {"save owned by another user, mode 0600",
        1,
        [](harness::Game& g) { WriteBytes(g.SavePath(), SaveWithHiScore()); },
-       {"quenda-vox: cannot read the save file savedata.sav: Permission denied" + kNothingSaved},
+       {"quenda-vox: cannot read the save file ./Data_b/savedata.sav: Permission denied" +
+        kNothingSaved},
        nullptr,
        [](const fs::path& data) {
          EXPECT_EQ(ReadBytes(data / "savedata.sav"), SaveWithHiScore());
@@ -199,7 +200,8 @@ std::vector<Case> Cases() {
       {"FIFO as the save file",
        2,
        [](harness::Game& g) { MakeFifo(g, "savedata.sav"); },
-       {"quenda-vox: cannot read the save file savedata.sav: not a regular file" + kNothingSaved},
+       {"quenda-vox: cannot read the save file ./Data_b/savedata.sav: not a regular file" +
+        kNothingSaved},
        [] {
          StageRuns();
          EXPECT_TRUE(SaveWritesHeld());
@@ -213,7 +215,8 @@ std::vector<Case> Cases() {
       {"folder as the save file",
        2,
        [](harness::Game& g) { fs::create_directory(g.SavePath()); },
-       {"quenda-vox: cannot read the save file savedata.sav: not a regular file" + kNothingSaved},
+       {"quenda-vox: cannot read the save file ./Data_b/savedata.sav: not a regular file" +
+        kNothingSaved},
        StageRuns,
        [](const fs::path& data) { EXPECT_TRUE(fs::is_directory(data / "savedata.sav")); }});
   cases.push_back({"FIFO as a sound effect",
@@ -380,8 +383,9 @@ std::vector<Case> Cases() {
                      WriteBytes(g.SavePath() + ".bad", {1});
                      WriteBytes(g.SavePath() + ".bad.1", {2});
                    },
-                   {"quenda-vox: the save file savedata.sav is damaged (40 bytes, not 96); kept as "
-                    "savedata.sav.bad.2, starting with the default settings"},
+                   {"quenda-vox: the save file ./Data_b/savedata.sav is damaged (40 bytes, not "
+                    "96); kept as ./Data_b/savedata.sav.bad.2, starting with the default "
+                    "settings"},
                    [] {
                      StageRuns();
                      EXPECT_FALSE(SaveWritesHeld());
@@ -401,8 +405,9 @@ std::vector<Case> Cases() {
          for (const char* kept : {".bad", ".bad.1", ".bad.2", ".bad.3", ".bad.4"})
            WriteBytes(g.SavePath() + kept, {7});
        },
-       {"quenda-vox: the save file savedata.sav is damaged (40 bytes, not 96) and cannot be set "
-        "aside (savedata.sav.bad to savedata.sav.bad.4 all hold damaged saves already)" +
+       {"quenda-vox: the save file ./Data_b/savedata.sav is damaged (40 bytes, not 96) and cannot "
+        "be set aside (./Data_b/savedata.sav.bad to ./Data_b/savedata.sav.bad.4 all hold damaged "
+        "saves already)" +
         kNothingSaved},
        [] {
          StageRuns();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/file_write.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -573,6 +574,35 @@ TEST(SaveScenario, WrittenAtEverySceneChange) {
     game.Frames(2);  // and only then
     EXPECT_FALSE(SaveExists(game));
   }
+}
+
+// In the portable layout the working folder is the data folder: every save
+// file a message names is named with that folder, as the player started the
+// game from, in the system's own form (".\\Data_b\\savedata.sav" on Windows).
+TEST(SaveScenario, MessagesNameTheSaveWithItsFolder) {
+  const std::string shown =
+      std::string(".") + kPathSeparator + "Data_b" + kPathSeparator + kSaveFileName;
+  harness::Options options;
+  options.withSaveFile = true;
+  options.saveFile = Bytes(50, 0x5A);
+  harness::Game game(options);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(game.Start(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: the save file " + shown + " is damaged (50 bytes, not 96); kept as " +
+                shown + ".bad, starting with the default settings\n");
+  EXPECT_EQ(ReadBytes(game.SavePath() + ".bad"), Bytes(50, 0x5A));
+  testing::internal::CaptureStderr();
+  SetFileWriteFaultForTest(FileWriteFault::Rename);
+  RequestedScene = SceneNewGame;
+  game.Frame();
+  SetFileWriteFaultForTest(FileWriteFault::None);
+  RequestedScene = SceneTitle;
+  game.Frame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quenda-vox: cannot write the save file " + shown +
+                ": injected failure\nquenda-vox: the save file " + shown + " is written again\n");
+  EXPECT_EQ(game.ReadSaveFile().size(), 96u);
 }
 
 TEST(SaveScenario, LeavingTheGameWritesTheSave) {
