@@ -18,6 +18,14 @@
 // Program
 // ---------------------------------------------------------------------------
 
+// Gives each standard stream (input, output, error) that the program was
+// started without a stream onto the null device. Called first in main, before
+// anything opens a file: the system hands out the lowest free descriptor, so
+// the lock file or the display's connection would otherwise become "standard
+// error", and the first line the game says would go into it. (Windows: a
+// windowed program's streams are none of the files it opens; nothing to do.)
+void OpenMissingStandardStreams();
+
 // Opens the window (or, with the headless backend, nothing) and the audio
 // device. Returns 0, or -1 when the window cannot be made (said in one line
 // on stderr). Without an audio device the sound still works silently (said

@@ -330,6 +330,11 @@ std::string UserDataFolder() {
 
 // ---- data files and the hang-up signal (posix.cpp on other systems) ----
 
+// A windowed program started without a console has no standard streams: its
+// C library's stdin, stdout and stderr are tied to no descriptor, so no file
+// the game opens can stand in for one.
+void OpenMissingStandardStreams() {}
+
 namespace plat {
 
 // Windows has no FIFOs to wait on; what is at the path is looked at first, so
