@@ -37,6 +37,33 @@ bool VideoDriverAskedFor(const char* driver) {
   return false;
 }
 
+// libwayland finds the compositor's socket in XDG_RUNTIME_DIR, unless
+// WAYLAND_DISPLAY names the socket by its full path or WAYLAND_SOCKET hands
+// over a connection. With none of them no Wayland connection can exist, and
+// the attempt prints a line of libwayland's own ("error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment.") before the game's. SDL tries
+// Wayland whenever X11 is not there: it is then told to try its other video
+// drivers, in its own order. A driver the user asked for (SDL_VIDEODRIVER) is
+// left as asked. Called before each start of SDL's video.
+void LeaveOutImpossibleWayland() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return;  // the variable, too
+  const auto absolute = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/';
+  };
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || absolute("WAYLAND_DISPLAY") ||
+      absolute("XDG_RUNTIME_DIR"))
+    return;
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (SDL_strcasecmp(driver, "wayland") == 0) continue;
+    if (!others.empty()) others += ',';
+    others += driver;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 // Full screen on an X server where nothing acted on the request: the window
 // is put over the whole display (defined at the end of this file, after the
 // X headers).
@@ -85,6 +112,7 @@ class SdlBackend final : public Backend {
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     IgnoreBrokenPipes();
+    LeaveOutImpossibleWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "quenda-vox: cannot open the display: %s\n", SDL_GetError());
       Release();
@@ -474,7 +502,10 @@ bool SdlWindowRoom(int* w, int* h) {
   // subsystem started to ask it stays for PlatformInit, which would only
   // connect to the display once more (SDL_Quit ends it). A window manager
   // tells the borders only of a window it has framed.
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    LeaveOutImpossibleWayland();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_Rect area;
   if (driver == nullptr || IsInvisibleVideoDriver(driver) ||
