@@ -82,8 +82,9 @@ int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why);
 std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why);
 // The hang-up signal (the terminal closed): from CatchHangUp on, it no longer
 // ends the process but is noted, and the window counts as closed
-// (PumpMessages). ReleaseHangUp puts the previous handling back. A hang-up
-// already ignored (started under nohup) stays ignored.
+// (PumpMessages); a second CatchHangUp keeps what was noted. ReleaseHangUp
+// puts the previous handling back and forgets the hang-up. A hang-up already
+// ignored (started under nohup) stays ignored.
 void CatchHangUp();
 void ReleaseHangUp();
 bool HangUpReceived();

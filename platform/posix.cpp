@@ -93,12 +93,15 @@ void OpenMissingStandardStreams() {
 namespace plat {
 
 void CatchHangUp() {
-  g_hangUp = 0;
-  if (g_hangUpCaught) return;
   // Started under nohup (the hang-up ignored), the player asked to keep the
-  // game running when the terminal goes: it stays ignored.
+  // game running when the terminal goes: it stays ignored. Caught already
+  // (early in the start-up), a hang-up noted since is kept for the first
+  // PumpMessages.
   struct sigaction now {};
-  if (::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN ||
+      now.sa_handler == OnHangUp)
+    return;
+  g_hangUp = 0;
   struct sigaction action {};
   action.sa_handler = OnHangUp;
   sigemptyset(&action.sa_mask);
