@@ -392,11 +392,14 @@ void ReleaseHangUp() {}
 bool HangUpReceived() { return false; }
 
 // No X display: the window's system closes it through the ordinary events.
+void WatchDisplayOpening() {}
 bool WatchDisplayLoss(SDL_Window*) { return false; }
 void IgnoreBrokenPipes() {}
 bool DisplayLost() { return false; }
 const char* DisplayFailure() { return nullptr; }
 bool DisplayAnswers() { return true; }
 void ForgetDisplay() {}
+void WindowStands() {}
+void GuardWindowMaking(bool) {}
 
 }  // namespace plat
