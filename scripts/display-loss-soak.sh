@@ -99,16 +99,17 @@ one_run() {
 }
 
 echo "display-loss soak: $runs runs, $jobs at a time, load $load; results in $out" >&2
-running=0
+# Only the runs are waited for: the loaders never end by themselves.
+pids=()
 for n in $(seq 1 "$runs"); do
   one_run "$n" >>"$out/results.txt" &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n
-    running=$((running - 1))
+  pids+=($!)
+  if [ "${#pids[@]}" -ge "$jobs" ]; then
+    wait "${pids[0]}"
+    pids=("${pids[@]:1}")
   fi
 done
-wait
+wait "${pids[@]}"
 grep -Ev ' (ok|gone-before-connecting):' "$out/results.txt" | sort -n
 echo "outcomes:"
 awk '{print $3}' "$out/results.txt" | sort | uniq -c | sort -rn
