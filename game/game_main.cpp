@@ -166,6 +166,9 @@ bool ChangeScene() {
 }  // namespace
 
 int GameStartup(const LaunchOptions& launch, DataCheck check) {
+  // First: a hang-up during the start-up (a damaged save may be set aside
+  // below) ends the game at its first frame, through its quit.
+  CatchHangUpSignal();
   SetReplayStateSource(ReplayStateLine);
   SetLogFileEnabled(false);
   // The data folder becomes the working folder: every later path is relative

@@ -3,6 +3,7 @@
 #include "game/command_line.h"
 #include "game/game_main.h"
 #include "game/replay_run.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <string>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   }
   return exitCode;
 #else
+  // Before anything opens a file (see OpenMissingStandardStreams).
+  OpenMissingStandardStreams();
   return Run(argc, argv);
 #endif
 }

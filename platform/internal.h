@@ -82,13 +82,19 @@ int OpenRegularFile(const char* path, FileRefusal* refusal, std::string* why);
 std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::string* why);
 // The hang-up signal (the terminal closed): from CatchHangUp on, it no longer
 // ends the process but is noted, and the window counts as closed
-// (PumpMessages). ReleaseHangUp puts the previous handling back. A hang-up
-// already ignored (started under nohup) stays ignored.
+// (PumpMessages); a second CatchHangUp keeps what was noted. ReleaseHangUp
+// puts the previous handling back and forgets the hang-up. A hang-up already
+// ignored (started under nohup) stays ignored.
 void CatchHangUp();
 void ReleaseHangUp();
 bool HangUpReceived();
 
 // ---- the X display (display_watch.cpp) ----
+// Before SDL first connects to the display: from now on a connection to an X
+// display that breaks while the window is being made (until WindowStands)
+// ends the run with the game's line and exit code 0. Nothing has been written
+// by then, so there is nothing to save.
+void WatchDisplayOpening();
 // From now on a lost connection to the window's X display, and an error the
 // display answers a request with, no longer end the process but are noted.
 // False when that cannot be arranged (another video driver, a libX11 older
@@ -109,6 +115,14 @@ const char* DisplayFailure();
 bool DisplayAnswers();
 // Back to no display watched (a new window, or the display was closed).
 void ForgetDisplay();
+// The window and its renderer are made: a lost connection to the watched
+// display is noted from now on, and the game leaves through its quit.
+void WindowStands();
+// While on: a fault (SIGSEGV, SIGBUS) after the watched display's connection
+// has gone ends the run as a loss does while the window is being made; any
+// other fault goes on to the handling in place before. Off puts that handling
+// back.
+void GuardWindowMaking(bool on);
 
 // ---- backends ----
 struct WindowConfig {

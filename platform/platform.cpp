@@ -49,6 +49,8 @@ void UseHeadless(bool on) { plat::g_headless = on; }
 bool IsHeadless() { return plat::g_headless; }
 }  // namespace inspect
 
+void CatchHangUpSignal() { plat::CatchHangUp(); }
+
 int PlatformInit() {
   using namespace plat;
   if (g_backend) return 0;

@@ -18,6 +18,22 @@
 // Program
 // ---------------------------------------------------------------------------
 
+// Gives each standard stream (input, output, error) that the program was
+// started without a stream onto the null device. Called first in main, before
+// anything opens a file: the system hands out the lowest free descriptor, so
+// the lock file or the display's connection would otherwise become "standard
+// error", and the first line the game says would go into it. (Windows: a
+// windowed program's streams are none of the files it opens; nothing to do.)
+void OpenMissingStandardStreams();
+
+// From now on, until PlatformEnd, the terminal's hang-up (SIGHUP) no longer
+// ends the process but is noted, and the first PumpMessages after PlatformInit
+// asks the game to leave. Called first in the game's start-up, before anything
+// on disk changes, so that a hang-up never cuts the start-up off halfway.
+// PlatformInit does the same. A hang-up the program was started to ignore
+// (under nohup) stays ignored.
+void CatchHangUpSignal();
+
 // Opens the window (or, with the headless backend, nothing) and the audio
 // device. Returns 0, or -1 when the window cannot be made (said in one line
 // on stderr). Without an audio device the sound still works silently (said
@@ -27,8 +43,9 @@ int PlatformInit();
 // Closes the window and the audio device and releases every handle.
 void PlatformEnd();
 // Handles window events. Returns non-zero once the window has been closed,
-// and also once the terminal has hung up (SIGHUP, noted from PlatformInit to
-// PlatformEnd instead of ending the process) or the connection to the display
+// and also once the terminal has hung up (SIGHUP, noted from CatchHangUpSignal
+// or PlatformInit to PlatformEnd instead of ending the process, a hang-up
+// before PlatformInit included) or the connection to the display
 // has been lost: the game then leaves as if its window had been closed.
 // While the window is minimised, or has lost the keyboard focus after having
 // had it, the call does not return until the window is active again (or is

@@ -1,5 +1,6 @@
 // The operating system's calls that the rest of the platform layer shares:
-// opening a data file without ever waiting on it, and the hang-up signal.
+// opening a data file without ever waiting on it, and the hang-up signal; and
+// the standard streams a program may be started without.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,13 +73,35 @@ std::FILE* OpenRegularFileStream(const char* path, FileRefusal* refusal, std::st
   return f;
 }
 
+}  // namespace plat
+
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The descriptors below are open, so the null device gets this one.
+    int got;
+    do {
+      got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0 && got != fd) {
+      ::dup2(got, fd);
+      ::close(got);
+    }
+  }
+}
+
+namespace plat {
+
 void CatchHangUp() {
-  g_hangUp = 0;
-  if (g_hangUpCaught) return;
   // Started under nohup (the hang-up ignored), the player asked to keep the
-  // game running when the terminal goes: it stays ignored.
+  // game running when the terminal goes: it stays ignored. Caught already
+  // (early in the start-up), a hang-up noted since is kept for the first
+  // PumpMessages.
   struct sigaction now {};
-  if (::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN ||
+      now.sa_handler == OnHangUp)
+    return;
+  g_hangUp = 0;
   struct sigaction action {};
   action.sa_handler = OnHangUp;
   sigemptyset(&action.sa_mask);

@@ -37,6 +37,40 @@ bool VideoDriverAskedFor(const char* driver) {
   return false;
 }
 
+// libwayland finds the compositor's socket in XDG_RUNTIME_DIR, unless
+// WAYLAND_DISPLAY names the socket by its full path or WAYLAND_SOCKET hands
+// over a connection. With none of them no Wayland connection can exist, and
+// the attempt prints a line of libwayland's own ("error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment.") before the game's. SDL tries
+// Wayland whenever X11 is not there: it is then told to try its other video
+// drivers, in its own order. A driver the user asked for (SDL_VIDEODRIVER) is
+// left as asked.
+void LeaveOutImpossibleWayland() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return;  // the variable, too
+  const auto absolute = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/';
+  };
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || absolute("WAYLAND_DISPLAY") ||
+      absolute("XDG_RUNTIME_DIR"))
+    return;
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (SDL_strcasecmp(driver, "wayland") == 0) continue;
+    if (!others.empty()) others += ',';
+    others += driver;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
+// What must be in place before SDL first connects to a display.
+void BeforeVideoStarts() {
+  IgnoreBrokenPipes();
+  WatchDisplayOpening();
+  LeaveOutImpossibleWayland();
+}
+
 // Full screen on an X server where nothing acted on the request: the window
 // is put over the whole display (defined at the end of this file, after the
 // X headers).
@@ -84,7 +118,7 @@ class SdlBackend final : public Backend {
     // The pump already holds the game still while the window is inactive; pad
     // input is taken whenever the game runs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    IgnoreBrokenPipes();
+    BeforeVideoStarts();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "quenda-vox: cannot open the display: %s\n", SDL_GetError());
       Release();
@@ -113,22 +147,14 @@ class SdlBackend final : public Backend {
       Release();
       return -1;
     }
-    // From the window on: making the renderer can take a while.
-    WatchDisplayLoss(window_);
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      std::fprintf(stderr, "quenda-vox: cannot draw into the window: %s\n", SDL_GetError());
-      Release();
-      return -1;
-    }
-    config_ = cfg;
-    if (!MakeTexture(cfg.width, cfg.height)) {
-      Release();
-      return -1;
-    }
-    if (!cfg.windowed) CoverDisplayIfNobodyDid(window_);
+    // From the window on: making the renderer can take a while, and the
+    // display may go away meanwhile (see display_watch.cpp).
+    const bool watched = WatchDisplayLoss(window_);
+    GuardWindowMaking(watched);
+    const bool drawable = MakeRenderer(cfg);
+    GuardWindowMaking(false);
+    if (!drawable) return -1;
+    WindowStands();
     OpenAudio();
     OpenPad();
     g_sdl = this;
@@ -373,6 +399,26 @@ class SdlBackend final : public Backend {
 
   bool Gone() const { return closed_ || HangUpReceived() || DisplayFailure() != nullptr; }
 
+  // The window's renderer and texture; false, said in one line, when the
+  // window cannot be drawn into. A display that refused a request meanwhile
+  // leaves the game to the first PumpMessages, which ends it through its quit
+  // and says why.
+  bool MakeRenderer(const WindowConfig& cfg) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    config_ = cfg;
+    if (renderer_ && MakeTexture(cfg.width, cfg.height)) {
+      if (!cfg.windowed) CoverDisplayIfNobodyDid(window_);
+      return true;
+    }
+    if (DisplayFailure() != nullptr) return true;
+    if (!renderer_)
+      std::fprintf(stderr, "quenda-vox: cannot draw into the window: %s\n", SDL_GetError());
+    Release();
+    return false;
+  }
+
   // The texture that pictures of w x h pixels are uploaded into.
   bool MakeTexture(int w, int h) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -474,7 +520,10 @@ bool SdlWindowRoom(int* w, int* h) {
   // subsystem started to ask it stays for PlatformInit, which would only
   // connect to the display once more (SDL_Quit ends it). A window manager
   // tells the borders only of a window it has framed.
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    BeforeVideoStarts();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_Rect area;
   if (driver == nullptr || IsInvisibleVideoDriver(driver) ||

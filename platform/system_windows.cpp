@@ -350,6 +350,11 @@ std::string UserDataFolder() {
 
 // ---- data files and the hang-up signal (posix.cpp on other systems) ----
 
+// A windowed program started without a console has no standard streams: its
+// C library's stdin, stdout and stderr are tied to no descriptor, so no file
+// the game opens can stand in for one.
+void OpenMissingStandardStreams() {}
+
 namespace plat {
 
 // Windows has no FIFOs to wait on; what is at the path is looked at first, so
@@ -407,11 +412,14 @@ void ReleaseHangUp() {}
 bool HangUpReceived() { return false; }
 
 // No X display: the window's system closes it through the ordinary events.
+void WatchDisplayOpening() {}
 bool WatchDisplayLoss(SDL_Window*) { return false; }
 void IgnoreBrokenPipes() {}
 bool DisplayLost() { return false; }
 const char* DisplayFailure() { return nullptr; }
 bool DisplayAnswers() { return true; }
 void ForgetDisplay() {}
+void WindowStands() {}
+void GuardWindowMaking(bool) {}
 
 }  // namespace plat

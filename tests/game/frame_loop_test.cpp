@@ -269,6 +269,29 @@ TEST_P(HangUp, LeavesThroughTheNormalQuitUnlessIgnored) {
   EXPECT_EQ(now.sa_handler, GetParam());
 }
 
+// A hang-up during the start-up, once the start-up has caught the signal and
+// before the window is made, is kept: the game leaves at its first frame the
+// same way. Ignored, it stays ignored.
+TEST_P(HangUp, DuringTheStartUpIsKeptForTheFirstFrame) {
+  const bool ignored = GetParam() == SIG_IGN;
+  Game game;
+  CatchHangUpSignal();  // as the start-up does first
+  ASSERT_EQ(raise(SIGHUP), 0);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(game.Start(), 0);
+  EXPECT_EQ(game.Frame(), ignored);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            ignored ? "" : "quenda-vox: the terminal hung up (SIGHUP); saving and quitting\n");
+  if (ignored) {
+    game.CloseWindow();
+    EXPECT_FALSE(game.Frame());
+  }
+  EXPECT_EQ(game.ReadSaveFile().size(), 96u);
+  struct sigaction now {};
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, GetParam());
+}
+
 // A run that saves nothing (a playback, or a save that had to be left as it
 // was) does not say it is saving.
 TEST(FrameLoop, AHangUpSaysSavingOnlyWhenSomethingIsSaved) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A terminal that goes away sends the game SIGHUP: the game leaves through its
 # normal quit, as if its window had been closed, in the middle of a stage:
-# one line on stderr, the save file written, exit code 0. (The game starts with
-# the hang-up's default handling, as from a terminal, even when the tests run
-# under nohup, which the game would honour.)
+# one line on stderr, the save file written, exit code 0. The same in the
+# middle of its start-up, a damaged save already set aside: the game leaves at
+# its first frame; so does a replay's playback, which writes nothing. (The game
+# starts with the hang-up's default handling, as from a terminal, even when
+# the tests run under nohup, which the game would honour.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 exe=$1 data=$2 xpixel=$4
@@ -27,6 +29,52 @@ xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
   rm Data_b/savedata.sav        # the one the hang-up writes is looked for
   kill -HUP $pid
   quit_saving $pid SIGHUP "quenda-vox: the terminal hung up (SIGHUP); saving and quitting"
-  echo "hang-up test passed"
 '
-exit $?
+[ $? = 0 ] || exit 1
+
+# The start-up is held at the game's first connection to the display (after
+# the lock, after the save has been read, before the window), by a gate in
+# front of an X server of the test's own; the hang-up comes while it is held.
+cd "$WORK" || fail "no work folder"
+exec 3> >(cat > display.txt)
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
+exec 3>&-
+trap 'kill $xpid 2>/dev/null; rm -rf "$WORK"' EXIT
+wait_for 20 test -s display.txt || fail "Xvfb did not start"
+hungup="quenda-vox: the terminal hung up (SIGHUP)"
+damaged="quenda-vox: the save file savedata.sav is damaged (5 bytes, not 96)"
+for run in game replay; do
+  rm -f Data_b/savedata.sav*
+  printf 'short' > Data_b/savedata.sav
+  coproc GATE { exec python3 "$here/display_gate.py" --hold "$(head -n 1 display.txt)"; }
+  read -r -t 20 gate <&"${GATE[0]}" || fail "the display gate did not start"
+  if [ $run = game ]; then
+    DISPLAY=":$gate" env --default-signal=HUP "$exe" 2>err.txt & pid=$!
+  else
+    DISPLAY=":$gate" env --default-signal=HUP "$exe" --replay "$here/../golden/stage1_goal.qvr" \
+      2>err.txt >/dev/null & pid=$!
+  fi
+  read -r -t 20 held <&"${GATE[0]}" && [ "$held" = held ] ||
+    { kill -9 $pid; fail "$run: the game never connected to the display: $(cat err.txt)"; }
+  # The game waits for the display's answer: the signal reaches it there.
+  kill -HUP $pid
+  echo go >&"${GATE[1]}"
+  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || { kill -9 $pid; fail "$run: SIGHUP did not end it"; }
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "$run: a hang-up in the start-up ended it with $rc, expected 0; it said: $(cat err.txt)"
+  if [ $run = game ]; then
+    expected="$damaged; kept as savedata.sav.bad, starting with the default settings"
+    expected+=$'\n'"$hungup; saving and quitting"
+    size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
+    [ "$size" = 96 ] || fail "game: the save file size is $size, expected 96"
+    [ -e Data_b/savedata.sav.bad ] || fail "game: the damaged save was not set aside"
+  else
+    expected="$damaged; left as it is, starting with the default settings"$'\n'"$hungup; quitting"
+    [ "$(cat Data_b/savedata.sav)" = short ] && [ ! -e Data_b/savedata.sav.bad ] ||
+      fail "replay: the playback changed the save file"
+  fi
+  [ "$(cat err.txt)" = "$expected" ] || fail "$run: it said: $(cat err.txt)"
+  exec {GATE[1]}>&-
+  wait $GATE_PID 2>/dev/null
+done
+echo "hang-up test passed"
