@@ -63,7 +63,7 @@ for run in game replay; do
   wait $pid; rc=$?
   [ "$rc" = 0 ] || fail "$run: a hang-up in the start-up ended it with $rc, expected 0; it said: $(cat err.txt)"
   if [ $run = game ]; then
-    expected="$damaged; kept as savedata.sav.bad, starting with the default settings"
+    expected="$damaged; kept as ./Data_b/savedata.sav.bad, starting with the default settings"
     expected+=$'\n'"$hungup; saving and quitting"
     size=$(stat -c %s Data_b/savedata.sav 2>/dev/null || echo none)
     [ "$size" = 96 ] || fail "game: the save file size is $size, expected 96"
