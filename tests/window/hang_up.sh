@@ -42,7 +42,7 @@ exec 3>&-
 trap 'kill $xpid 2>/dev/null; rm -rf "$WORK"' EXIT
 wait_for 20 test -s display.txt || fail "Xvfb did not start"
 hungup="quenda-vox: the terminal hung up (SIGHUP)"
-damaged="quenda-vox: the save file savedata.sav is damaged (5 bytes, not 96)"
+damaged="quenda-vox: the save file ./Data_b/savedata.sav is damaged (5 bytes, not 96)"
 for run in game replay; do
   rm -f Data_b/savedata.sav*
   printf 'short' > Data_b/savedata.sav
