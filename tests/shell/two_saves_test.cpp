@@ -578,7 +578,9 @@ TEST_P(TwoSavesBesideTheProgram, AnIntactSaveIsNeverLost) {
   environment.push_back("XDG_DATA_HOME=" + userData.string());
   environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
   environment.push_back("SDL_AUDIODRIVER=dummy");
-  if (c.how == How::Play) environment.push_back("SDL_VIDEODRIVER=offscreen");
+  // SDL's driver that draws nowhere (asked for, so the game takes it) and
+  // loads no graphics library, whose own leaks the sanitizer build would see.
+  if (c.how == How::Play) environment.push_back("SDL_VIDEODRIVER=dummy");
   std::vector<std::string> args = {program.string()};
   if (c.how == How::Verify) {
     args.push_back("--verify");
