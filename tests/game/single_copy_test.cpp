@@ -8,9 +8,7 @@
 // without a display (the lock is taken before the window is opened).
 #ifndef _WIN32
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,21 +227,10 @@ TEST(SingleCopy, ACopyThatCannotBeSureItIsAlonePlaysWithoutSaving) {
       before[SaveData::formatNumber] = 2;
       before[SaveData::windowScale] = 2;
       test_bytes::WriteBytes(folder / "savedata.sav", before);
-      int ready[2];
-      ASSERT_EQ(pipe(ready), 0);
-      holder = fork();
-      if (holder == 0) {
-        close(ready[0]);
-        const bool held = setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0 &&
-                          os::AcquireFolderLock(folder.string(), kLockFileName).token >= 0;
-        if (write(ready[1], held ? "y" : "n", 1) != 1 || !held) test_process::ExitChild(2);
-        for (;;) pause();
-      }
-      close(ready[1]);
-      char held = 0;
-      ASSERT_EQ(read(ready[0], &held, 1), 1);
-      close(ready[0]);
-      ASSERT_EQ(held, 'y');
+      holder = test_process::HoldInChild([&folder] {
+        return setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0 &&
+               os::AcquireFolderLock(folder.string(), kLockFileName).token >= 0;
+      });
       why = "another user's program holds the folder " + folder.string() + ")";
     }
     testing::internal::CaptureStderr();
@@ -264,8 +251,7 @@ TEST(SingleCopy, ACopyThatCannotBeSureItIsAlonePlaysWithoutSaving) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     if (holder > 0) {
       EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), before);
-      kill(holder, SIGKILL);
-      waitpid(holder, nullptr, 0);
+      test_process::EndChild(holder);
     }
   }
 }

@@ -7,13 +7,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/os.h"
@@ -41,36 +38,12 @@ class LockTest : public ::testing::Test {
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
   }
-  // A child process that runs `hold` (which takes something and says whether
-  // it has it), says so through a pipe and then waits to be killed. Returns
-  // its pid once `hold` has run.
-  static pid_t HoldInAnotherProcess(const std::function<bool()>& hold) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      const char held = hold() ? 'y' : 'n';
-      if (write(ready[1], &held, 1) != 1) test_process::ExitChild(2);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char held = 0;
-    EXPECT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(held, 'y');
-    return pid;
-  }
   // A child process that holds the lock of `folder`.
   static pid_t HoldInAnotherProcess(const std::string& folder) {
-    return HoldInAnotherProcess(
+    return test_process::HoldInChild(
         [&folder] { return os::AcquireFolderLock(folder, "quenda-vox.lock").token >= 0; });
   }
-  static void End(pid_t pid) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  static void End(pid_t pid) { test_process::EndChild(pid); }
   static os::LockResult Take(const fs::path& folder) {
     return os::AcquireFolderLock(folder.string(), "quenda-vox.lock");
   }
@@ -170,7 +143,7 @@ TEST_F(LockTest, WhatStandsAtTheLockFilesNameChangesNothing) {
 // child process that became another user.
 TEST_F(LockTest, AnotherUsersHolderIsNoOtherCopy) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  const pid_t holder = HoldInAnotherProcess([this] {
+  const pid_t holder = test_process::HoldInChild([this] {
     if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) return false;
     return Take(dir_).token >= 0;
   });
@@ -284,7 +257,7 @@ TEST_F(LockTest, OnlyAbandonedTemporariesAreRemoved) {
 // until that writer is gone.
 TEST_F(LockTest, AWriterInAnotherProcessKeepsItsTemporary) {
   const fs::path other = dir_ / "a.sav.tmp-elsewher";
-  const pid_t pid = HoldInAnotherProcess([&other] {
+  const pid_t pid = test_process::HoldInChild([&other] {
     const int f = os::CreateNewFile(other.c_str());
     return f >= 0 && os::ClaimTemporary(f);
   });

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,20 @@ namespace test_process {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What a run printed, from the files its outputs went to, and the folder of
+// those files removed.
+void TakeOutputs(const fs::path& dir, Result* run) {
+  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
+  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
+  run->out.assign(out.begin(), out.end());
+  run->err.assign(err.begin(), err.end());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
 Result RunGameWithoutDisplay(const std::string& args) {
   const fs::path dir = fs::temp_directory_path() / ("quenda-run-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -38,11 +53,7 @@ Result RunGameWithoutDisplay(const std::string& args) {
   const int status = std::system(command.c_str());
   // timeout's own 124 is a game that did not end.
   if (WIFEXITED(status) && WEXITSTATUS(status) != 124) run.exitCode = WEXITSTATUS(status);
-  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
-  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  fs::remove_all(dir);
+  TakeOutputs(dir, &run);
   return run;
 }
 
@@ -99,12 +110,32 @@ Result RunProgram(const std::string& program, const Start& start) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (ended == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  const test_bytes::Bytes out = test_bytes::ReadBytes(dir / "out");
-  const test_bytes::Bytes err = test_bytes::ReadBytes(dir / "err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  fs::remove_all(dir);
+  TakeOutputs(dir, &run);
   return run;
+}
+
+int HoldInChild(const std::function<bool()>& hold) {
+  int ready[2];
+  EXPECT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    const char held = hold() ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) ExitChild(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  EXPECT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(held, 'y');
+  return pid;
+}
+
+void EndChild(int pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 void ExitChild(int code) {

@@ -3,6 +3,7 @@
 // takes too long, and the end of a test's own child process.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +38,14 @@ Result RunProgram(const std::string& program, const Start& start);
 // opening a window; ended after 20 s. (POSIX systems only: the Windows build's
 // program is checked under Wine by scripts/wine-window.sh.)
 Result RunGameWithoutDisplay(const std::string& args);
+
+// A child process that runs `hold` (which takes something, a lock, a file,
+// and says whether it has it), tells this one, and then waits to be ended.
+// Returns its pid once `hold` has run; a failed test when it has not got what
+// it took.
+int HoldInChild(const std::function<bool()>& hold);
+// Kills such a child and waits for its end.
+void EndChild(int pid);
 
 // Ends a test's child process (a death test's, a fork's) at once, as _exit
 // does, without the test program's teardown; a build with coverage counters
