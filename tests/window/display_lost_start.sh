@@ -18,11 +18,7 @@ source "$here/lib.sh"
 exe=$1 data=$2
 setup_game "$exe" "$data"
 cd "$WORK" || fail "no work folder"
-exec 3> >(cat > display.txt)
-Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
-exec 3>&-
-trap 'kill $xpid 2>/dev/null; rm -rf "$WORK"' EXIT
-wait_for 20 test -s display.txt || fail "Xvfb did not start"
+own_x_server
 lost="quenda-vox: the connection to the display was lost"
 started=0 starting=0
 # The first run, cut once the title is up, leaves the save the others start

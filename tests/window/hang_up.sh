@@ -36,11 +36,7 @@ xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash -c '
 # the lock, after the save has been read, before the window), by a gate in
 # front of an X server of the test's own; the hang-up comes while it is held.
 cd "$WORK" || fail "no work folder"
-exec 3> >(cat > display.txt)
-Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
-exec 3>&-
-trap 'kill $xpid 2>/dev/null; rm -rf "$WORK"' EXIT
-wait_for 20 test -s display.txt || fail "Xvfb did not start"
+own_x_server
 hungup="quenda-vox: the terminal hung up (SIGHUP)"
 damaged="quenda-vox: the save file ./Data_b/savedata.sav is damaged (5 bytes, not 96)"
 for run in game replay; do

@@ -21,6 +21,17 @@ setup_game() {
   trap 'rm -rf "$WORK"' EXIT
 }
 
+# own_x_server: an X server of the test's own, in the work folder, started
+# and ended with the test: its display number in display.txt, its pid in
+# $xpid (for tests that end it, or put something in front of it).
+own_x_server() {
+  exec 3> >(cat > display.txt)
+  Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & xpid=$!
+  exec 3>&-
+  trap 'kill $xpid 2>/dev/null; rm -rf "$WORK"' EXIT
+  wait_for 20 test -s display.txt || fail "Xvfb did not start"
+}
+
 # wait_window <title>: prints the window id, or fails after 30 s. SDL may
 # make the window again while it sets up its renderer (with the flags the
 # renderer needs), so an id counts once the same mapped window is found on
