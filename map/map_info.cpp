@@ -263,7 +263,7 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   std::vector<uint8_t> text;
   const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    ReportDamagedFile(path, std::string("cannot load ") + path + " (" +
+    ReportDamagedFile(path, "cannot load " + ShownPath(path) + " (" +
                                 (code == -1 ? "cannot be opened" : "cannot be read") +
                                 "); the stage uses an empty map");
     UseEmptyMap(*this);
@@ -326,7 +326,7 @@ int MapInfo::LoadMapList(const char* path, std::string* groundFailure) {
   if (in.Damaged()) {
     // What was read so far is not a map: nothing more of it is loaded, and
     // the empty map stands in, as for a list that cannot be read.
-    ReportDamagedFile(path, std::string("the map list ") + path +
+    ReportDamagedFile(path, "the map list " + ShownPath(path) +
                                 " is damaged: reading stopped at line " +
                                 std::to_string(in.DamageLine()) + " (" + in.Damage() + ")");
     UseEmptyMap(*this);

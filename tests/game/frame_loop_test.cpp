@@ -15,6 +15,7 @@
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
@@ -352,7 +353,11 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        2,
        "quenda-vox: " + dataB +
            " is not the game's data folder: none of graphics/, bgm/, se/ and map/ is in it\n"},
-      {"pictures only", true, {"graphics"}, 0, "quenda-vox: cannot load ./se/"},
+      {"pictures only",
+       true,
+       {"graphics"},
+       0,
+       "quenda-vox: cannot load " + test_paths::Shown("./se/")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
