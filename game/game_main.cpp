@@ -11,6 +11,7 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 #include "screens/pause_menu.h"
 #include "screens/speedometer.h"
@@ -186,6 +187,9 @@ int GameStartup(const LaunchOptions& launch) {
     std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kWindowCaption);
     return kExitAlreadyRunning;
   }
+  // Started from Explorer, nobody reads what the game says: it goes into a
+  // log beside the save (platform/console.h).
+  if (writes) os::LogKeptStandardError(WrittenFilesFolder());
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
     return kExitCannotRun;
