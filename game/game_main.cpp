@@ -188,8 +188,9 @@ int GameStartup(const LaunchOptions& launch) {
     return kExitAlreadyRunning;
   }
   // Started from Explorer, nobody reads what the game says: it goes into a
-  // log beside the save (platform/console.h).
-  if (writes) os::LogKeptStandardError(WrittenFilesFolder());
+  // log beside the save (platform/console.h; a no-op elsewhere, whose test
+  // is scripts/wine-window.sh).
+  if (writes) os::LogKeptStandardError(WrittenFilesFolder());  // mutants: skip: a no-op on POSIX
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
     return kExitCannotRun;

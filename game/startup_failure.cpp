@@ -1,5 +1,7 @@
 #include "game/startup_failure.h"
 
+#include <algorithm>
+
 #include "game/game_main.h"
 
 namespace {
@@ -50,14 +52,12 @@ std::string StartupFailureText(int exitCode, std::string_view said) {
   for (const char c : said)
     if (c != '\r') text += c;
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  if (text.empty()) return text;
   std::string shown;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (start > 0) shown += '\n';
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
     shown += BoxLine(std::string_view(text).substr(start, end - start));
+    if (end == text.size()) return shown;
+    shown += '\n';
     start = end + 1;
   }
-  return shown;
 }

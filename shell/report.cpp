@@ -25,7 +25,7 @@ bool FirstReportOf(const char* path) { return Reported().insert(path).second; }
 
 std::string PathWithSeparator(std::string_view path, char separator) {
   std::string shown(path);
-  if (separator != '/') std::replace(shown.begin(), shown.end(), '/', separator);
+  std::replace(shown.begin(), shown.end(), '/', separator);
   return shown;
 }
 
