@@ -158,6 +158,16 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+// The path from the drive down ("" when the system cannot tell it).
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  if (length == 0 || GetFullPathNameW(path.c_str(), length, full.data(), nullptr) != length - 1)
+    return std::wstring();
+  full.resize(length - 1);
+  return full;
+}
+
 // What the log holds, up to the bound, its lines ending in LF again as they
 // were written.
 std::string ReadLog() {
@@ -204,7 +214,10 @@ bool KeepStandardError() {
 bool LogKeptStandardError(const std::string& folder) {
   if (g_drain == nullptr || !g_logPath.empty()) return false;
   const char last = folder.empty() ? '\\' : folder.back();
-  const std::wstring path = Wide(folder + (last == '\\' || last == '/' ? "" : "\\") + kLogFileName);
+  // In full: it is read back at the end of the run, in another working
+  // folder.
+  const std::wstring path =
+      FullPath(Wide(folder + (last == '\\' || last == '/' ? "" : "\\") + kLogFileName));
   // Made new (emptied when it is there), written by this process alone, read
   // by anyone (Notepad while the game runs).
   const HANDLE log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

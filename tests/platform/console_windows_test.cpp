@@ -19,6 +19,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Standard error as a windowed program started without standard handles has
 // it: descriptor 2 without a handle. Put back afterwards.
 class StandardErrorNowhere : public ::testing::Test {
@@ -76,18 +78,18 @@ class TemporaryFolder {
   TemporaryFolder() {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
-    path_ = std::filesystem::path(folder) / ("qv-log-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    path_ = fs::path(folder) / ("qv-log-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
   }
-  ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& Path() const { return path_; }
+  ~TemporaryFolder() { fs::remove_all(path_); }
+  const fs::path& Path() const { return path_; }
 
  private:
-  std::filesystem::path path_;
+  fs::path path_;
 };
 
-std::string FileText(const std::filesystem::path& path) {
+std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -97,13 +99,21 @@ std::string FileText(const std::filesystem::path& path) {
 // CR LF; nobody else may write it meanwhile. The box still gets everything.
 TEST_F(StandardErrorNowhere, WhatIsSaidGoesIntoTheLogAsItIsSaid) {
   TemporaryFolder folder;
-  const std::filesystem::path log = folder.Path() / "quenda-vox.log";
+  const fs::path log = folder.Path() / "quenda-vox.log";
   { std::ofstream(log, std::ios::binary) << "quenda-vox: a line of the run before\r\n"; }
   ASSERT_TRUE(os::KeepStandardError());
   std::fputs("quenda-vox: said before the log\n", stderr);
-  // The folder as the game names it (the portable data folder ends with a
-  // backslash; the user's folder does not).
-  ASSERT_TRUE(os::LogKeptStandardError(folder.Path().string()));
+  // The folder as the game names it, from the folder it was started in (the
+  // portable data folder, .\\Data_b\\), which stops being the working folder
+  // right after (the game enters its data folder).
+  const struct BackToTheStart {
+    fs::path folder = fs::current_path();
+    ~BackToTheStart() { fs::current_path(folder); }
+  } backToTheStart;
+  fs::current_path(folder.Path().parent_path());
+  const bool logged = os::LogKeptStandardError(".\\" + folder.Path().filename().string() + "\\");
+  fs::current_path(folder.Path());
+  ASSERT_TRUE(logged);
   EXPECT_FALSE(os::LogKeptStandardError(folder.Path().string()));  // one log per run
   EXPECT_EQ(FileText(log), "quenda-vox: said before the log\r\n");
   std::fprintf(stderr, "quenda-vox: the save file %s is damaged\n", "savedata.sav");
@@ -139,7 +149,7 @@ TEST_F(StandardErrorNowhere, WithoutItsFolderNoLogAndStandardErrorIsStillKept) {
   EXPECT_FALSE(os::LogKeptStandardError((folder.Path() / "missing").string()));
   std::fputs("quenda-vox: two\n", stderr);
   EXPECT_EQ(os::TakeKeptStandardError(), "quenda-vox: one\nquenda-vox: two\n");
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
 }
 
 // Standard error sent to a file: not kept, written there, and no log.
@@ -164,7 +174,7 @@ TEST(StandardErrorSomewhere, IsLeftAlone) {
   _close(saved);
   EXPECT_FALSE(kept);
   EXPECT_FALSE(logged);
-  EXPECT_FALSE(std::filesystem::exists(logFolder.Path() / "quenda-vox.log"));
+  EXPECT_FALSE(fs::exists(logFolder.Path() / "quenda-vox.log"));
   EXPECT_EQ(taken, "");
   std::FILE* in = std::fopen(path, "rb");
   ASSERT_NE(in, nullptr);
