@@ -36,9 +36,9 @@ std::string TakeKeptStandardError();
 constexpr const char* kLogFileName = "quenda-vox.log";
 // Once the run holds the lock of the folder it writes its files in (only
 // then: a playback writes nothing, and a second copy must not write over the
-// first one's log): while standard error is kept (KeepStandardError), it is
-// also written into kLogFileName in that folder (a UTF-8 path), made new for
-// this run: first what was said before, then every line as it is said,
+// first one's log): standard error, while it is kept (KeepStandardError),
+// goes from now on into kLogFileName in that folder (a UTF-8 path), made new
+// for this run: first what was said before, then every line as it is said,
 // straight into the file, so that none is lost when the program crashes.
 // Its lines end in CR LF, for Notepad. The file is opened for this process's
 // writes alone. TakeKeptStandardError still returns everything said (read

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/internal.h"
 
 namespace os {
 
@@ -149,15 +150,6 @@ bool MakeStandardError(HANDLE h) {
 // it; empty while it is not.
 std::wstring g_logPath;
 
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n) - 1);
-  return wide;
-}
-
 // The path from the drive down ("" when the system cannot tell it).
 std::wstring FullPath(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -216,8 +208,8 @@ bool LogKeptStandardError(const std::string& folder) {
   const char last = folder.empty() ? '\\' : folder.back();
   // In full: it is read back at the end of the run, in another working
   // folder.
-  const std::wstring path =
-      FullPath(Wide(folder + (last == '\\' || last == '/' ? "" : "\\") + kLogFileName));
+  const std::wstring path = FullPath(
+      plat::Wide((folder + (last == '\\' || last == '/' ? "" : "\\") + kLogFileName).c_str()));
   // Made new (emptied when it is there), written by this process alone, read
   // by anyone (Notepad while the game runs).
   const HANDLE log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

@@ -21,10 +21,7 @@
 #include "platform/internal.h"
 #include "platform/os.h"
 
-namespace os {
-namespace {
-
-std::wstring Wide(const char* utf8) {
+std::wstring plat::Wide(const char* utf8) {
   if (!utf8 || !*utf8) return std::wstring();
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   if (n <= 0) return std::wstring();
@@ -33,6 +30,12 @@ std::wstring Wide(const char* utf8) {
   out.resize(static_cast<size_t>(n) - 1);
   return out;
 }
+
+namespace os {
+
+using plat::Wide;
+
+namespace {
 
 std::string Utf8(const wchar_t* wide) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
