@@ -12,6 +12,7 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "map/solid_rects.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 #include "screens/pause_menu.h"
 #include "screens/speedometer.h"
@@ -198,6 +199,11 @@ int GameStartup(const LaunchOptions& launch, DataCheck check) {
     std::fprintf(stderr, "quenda-vox: another copy of %s is already running\n", kWindowCaption);
     return kExitAlreadyRunning;
   }
+  // Started from Explorer, nobody reads what the game says: it goes into a
+  // log beside the save (platform/console.h; a no-op elsewhere, whose test
+  // is scripts/wine-window.sh). Only the copy that holds the lock writes it.
+  if (writes && lock == WriteLock::Held)
+    os::LogKeptStandardError(WrittenFilesFolder());  // mutants: skip: a no-op on POSIX
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());
     return kExitCannotRun;

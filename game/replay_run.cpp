@@ -8,6 +8,7 @@
 #include "map/map_info.h"
 #include "platform/platform.h"
 #include "shell/input.h"
+#include "shell/report.h"
 #include "shell/sheets.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
@@ -20,7 +21,8 @@ constexpr int kFastForward = 4;
 bool ReadOrComplain(const char* file, Replay* replay) {
   std::string error;
   if (ReadReplayFile(file, replay, &error)) return true;
-  std::fprintf(stderr, "quenda-vox: cannot play the replay %s: %s\n", file, error.c_str());
+  std::fprintf(stderr, "quenda-vox: cannot play the replay %s: %s\n", ShownPath(file).c_str(),
+               error.c_str());
   return false;
 }
 

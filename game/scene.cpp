@@ -84,7 +84,7 @@ bool BuildStageScene(int request) {
   ChooseChunks(request, Stage, RandomMode, chunks);
   std::string groundFailure;
   if (!BuildStage(chunks[0], chunks[1], chunks[2], chunks[3], chunks[4], &groundFailure)) {
-    ReportOnce("stage " + std::to_string(Stage) + " cannot be built: " + groundFailure +
+    ReportOnce("stage " + std::to_string(Stage) + " cannot be built: " + ShownPath(groundFailure) +
                " did not load, so the stage would have no ground; back to the title");
     LiveMap().Release();
     RequestedScene = SceneTitle;

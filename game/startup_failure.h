@@ -15,7 +15,11 @@
 bool EndedBeforeTheGame(int exitCode);
 
 // What the message box of a run shows that ended with exitCode and wrote
-// `said` on standard error: those lines, word for word, without carriage
-// returns and the line breaks after the last one. "" (no box) for a run
-// that began its game, and for one that said nothing.
+// `said` on standard error: those lines, word for word, but for the
+// program's name in front of each ("quenda-vox: ", which the box's title
+// says), carriage returns and the line breaks after the last one; the
+// program's name or caption standing as a word inside a line is written with
+// a non-breaking hyphen (U+2011), so that the box never breaks its line
+// inside the name (a path or a file's name that holds it stays as written).
+// "" (no box) for a run that began its game, and for one that said nothing.
 std::string StartupFailureText(int exitCode, std::string_view said);

@@ -112,7 +112,7 @@ int LayerData::LoadTileAnims() {
     if (pos < length) ++pos;
   }
   if (badLines > 0) {
-    std::string message = "the tile animations " + std::string(utf8Path) + " are damaged: ";
+    std::string message = "the tile animations " + ShownPath(utf8Path) + " are damaged: ";
     message += badLines == 1
                    ? "line " + std::to_string(firstBadLine) + " is"
                    : std::to_string(badLines) + " lines (" + std::to_string(firstBadLine) + " to " +

@@ -263,7 +263,7 @@ int MapInfo::ReadMapList(const char* path, std::string* problem) {
   std::vector<uint8_t> text;
   const int code = ReadMapText(path, kMaxMapListBytes, &text);
   if (code != 0) {
-    *problem = std::string("cannot load ") + path + " (" +
+    *problem = "cannot load " + ShownPath(path) + " (" +
                (code == -1 ? "cannot be opened" : "cannot be read") + ")";
     return code;
   }
@@ -321,7 +321,7 @@ int MapInfo::ReadMapList(const char* path, std::string* problem) {
     in.EndEntry();
   }
   if (in.Damaged()) {
-    *problem = std::string("the map list ") + path + " is damaged: reading stopped at line " +
+    *problem = "the map list " + ShownPath(path) + " is damaged: reading stopped at line " +
                std::to_string(in.DamageLine()) + " (" + in.Damage() + ")";
     return -4;
   }

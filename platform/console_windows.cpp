@@ -1,8 +1,8 @@
 // The windowed program's messages on the console it was started from, and,
 // without one, its standard error kept for the message box of a run that
-// cannot start (see console.h). Windows passes a windowed program no
-// standard handles but the files and pipes its starter gave it: none of a
-// console's.
+// cannot start and written into the log beside the save (see console.h).
+// Windows passes a windowed program no standard handles but the files and
+// pipes its starter gave it: none of a console's.
 #include <SDL.h>
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/internal.h"
 
 namespace os {
 
@@ -114,14 +115,9 @@ HANDLE OpenNullDevice() {
                      OPEN_EXISTING, 0, nullptr);
 }
 
-// Descriptor 2 becomes the handle's (taken over), and the standard error
-// stream and handle with it.
-bool MakeStandardError(HANDLE h) {
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    return false;
-  }
+// Descriptor 2 becomes the descriptor's (taken over), and the standard
+// error stream and handle with it.
+bool MoveToStandardError(int fd) {
   if (fd != 2) {
     const bool moved = _dup2(fd, 2) == 0;
     _close(fd);
@@ -134,10 +130,54 @@ bool MakeStandardError(HANDLE h) {
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   const HANDLE now = reinterpret_cast<HANDLE>(_get_osfhandle(2));
   // The C library duplicates handles as inheritable: a program this one
-  // started would hold the pipe open.
+  // started would hold the pipe (or the log) open.
   SetHandleInformation(now, HANDLE_FLAG_INHERIT, 0);
   SetStdHandle(STD_ERROR_HANDLE, now);
   return true;
+}
+
+// Descriptor 2 becomes the handle's (taken over), in binary mode.
+bool MakeStandardError(HANDLE h) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return false;
+  }
+  return MoveToStandardError(fd);
+}
+
+// The log standard error is written into, once LogKeptStandardError made
+// it; empty while it is not.
+std::wstring g_logPath;
+
+// The path from the drive down ("" when the system cannot tell it).
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  if (length == 0 || GetFullPathNameW(path.c_str(), length, full.data(), nullptr) != length - 1)
+    return std::wstring();
+  full.resize(length - 1);
+  return full;
+}
+
+// What the log holds, up to the bound, its lines ending in LF again as they
+// were written.
+std::string ReadLog() {
+  const HANDLE file =
+      CreateFileW(g_logPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (!Valid(file)) return "";
+  std::string text;
+  char buffer[4096];
+  DWORD n = 0;
+  while (text.size() < 2 * kKeptStandardErrorBytes &&
+         ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    text.append(buffer, n);
+  CloseHandle(file);
+  std::string kept;
+  for (size_t i = 0; i < text.size() && kept.size() < kKeptStandardErrorBytes; ++i)
+    if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') kept += text[i];
+  return kept;
 }
 
 }  // namespace
@@ -163,7 +203,44 @@ bool KeepStandardError() {
   return true;
 }
 
+bool LogKeptStandardError(const std::string& folder) {
+  if (g_drain == nullptr || !g_logPath.empty()) return false;
+  const char last = folder.empty() ? '\\' : folder.back();
+  // In full: it is read back at the end of the run, in another working
+  // folder.
+  const std::wstring path = FullPath(
+      plat::Wide((folder + (last == '\\' || last == '/' ? "" : "\\") + kLogFileName).c_str()));
+  // Made new (emptied when it is there), written by this process alone, read
+  // by anyone (Notepad while the game runs).
+  const HANDLE log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!Valid(log)) return false;
+  // In text mode: each line break written becomes CR LF in the file.
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(log), _O_WRONLY | _O_TEXT);
+  if (fd < 0) {
+    CloseHandle(log);
+    return false;
+  }
+  // Standard error moves from the pipe to the file: what the pipe holds is
+  // taken first, and goes first into the log.
+  const std::string said = TakeKeptStandardError();
+  if (!MoveToStandardError(fd)) return false;  // (it leads to the null device)
+  g_logPath = path;
+  if (!said.empty()) _write(2, said.data(), static_cast<unsigned>(said.size()));
+  return true;
+}
+
 std::string TakeKeptStandardError() {
+  if (!g_logPath.empty()) {
+    std::fflush(stderr);
+    const std::string kept = ReadLog();
+    if (!MakeStandardError(OpenNullDevice())) {
+      _close(2);
+      SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    }
+    g_logPath.clear();
+    return kept;
+  }
   if (g_drain == nullptr) return "";
   std::fflush(stderr);
   // The null device takes descriptor 2, which closes the pipe's only writing

@@ -198,4 +198,10 @@ int64_t RealSleepUntilMicroseconds(int64_t deadline);
 void ZeroXInput(XInputState* s);
 void ZeroDirectInput(DirectInputState* s);
 
+#ifdef _WIN32
+// A UTF-8 text in Windows' wide characters, for its wide calls ("" for a
+// null or empty text; system_windows.cpp).
+std::wstring Wide(const char* utf8);
+#endif
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h:
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <mmsystem.h>
@@ -20,10 +21,7 @@
 #include "platform/internal.h"
 #include "platform/os.h"
 
-namespace os {
-namespace {
-
-std::wstring Wide(const char* utf8) {
+std::wstring plat::Wide(const char* utf8) {
   if (!utf8 || !*utf8) return std::wstring();
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   if (n <= 0) return std::wstring();
@@ -32,6 +30,12 @@ std::wstring Wide(const char* utf8) {
   out.resize(static_cast<size_t>(n) - 1);
   return out;
 }
+
+namespace os {
+
+using plat::Wide;
+
+namespace {
 
 std::string Utf8(const wchar_t* wide) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -141,25 +145,75 @@ bool MoveTemporaryOnto(int fd, const char* from, const char* to) {
   return MoveOnto(from, to);
 }
 
-bool RemoveAbandonedTemporary(const char* path) {
-  const std::wstring wide = Wide(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+namespace {
+
+// Whether the open file's owner is the user this process runs as. (Not the
+// owner the process gives the files it makes, which for an administrator
+// may be the Administrators group, shared with other users.)
+bool OwnedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS)
     return false;
-  // DeleteFileW removes a link itself, not what it points to, and fails on a
-  // file that a writer still has open.
-  return DeleteFileW(wide.c_str()) != 0;
+  bool mine = false;
+  HANDLE token = nullptr;
+  if (owner != nullptr && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    mine = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+           EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, owner);
+    CloseHandle(token);
+  }
+  LocalFree(descriptor);
+  return mine;
+}
+
+// What is at a path that is not a file, from its attributes: a link (a link
+// to a folder included), a folder, or nullptr for a file.
+const char* NotAFile(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a link";
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
+  return nullptr;
+}
+
+}  // namespace
+
+// The entry is opened as itself (a link as the link) for its removal, which
+// fails on a file that a writer still has open (the C library shares no
+// deletion); the owner is asked of the open entry, and the same entry is
+// removed, so a file that takes its name meanwhile is never removed in its
+// stead.
+bool RemoveAbandonedTemporary(const char* path) {
+  const HANDLE entry = CreateFileW(Wide(path).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool remove = GetFileInformationByHandle(entry, &info) &&
+                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && OwnedByThisUser(entry);
+  if (remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    remove = SetFileInformationByHandle(entry, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+  }
+  CloseHandle(entry);  // (the entry goes with its last handle)
+  return remove;
 }
 
 namespace {
 
 // A lock file opened for this process alone: a second opening fails with a
 // sharing violation until the system closes the handle with the process. A
-// link at its name is opened as the link and refused.
+// link at its name is opened as the link and refused. A folder is not opened
+// (the system answers "access denied"): it is named for what it is.
 LockResult AcquireLockFile(const std::string& path) {
   LockResult result;
+  const std::wstring wide = Wide(path.c_str());
   const HANDLE file =
-      CreateFileW(Wide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_SHARING_VIOLATION) {
@@ -167,14 +221,17 @@ LockResult AcquireLockFile(const std::string& path) {
       return result;
     }
     SetErrnoFromLastError();
-    result.why = path + ": " + std::strerror(errno);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const char* there = attributes == INVALID_FILE_ATTRIBUTES ? nullptr : NotAFile(attributes);
+    result.why = path + ": " + (there != nullptr ? there : std::strerror(errno));
     return result;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+  const char* there = GetFileInformationByHandle(file, &info) ? NotAFile(info.dwFileAttributes)
+                                                              : "it cannot be read";
+  if (there != nullptr) {
     CloseHandle(file);
-    result.why = path + ": it is a link";
+    result.why = path + ": " + there;
     return result;
   }
   result.token = static_cast<int64_t>(reinterpret_cast<intptr_t>(file));

@@ -279,6 +279,15 @@ win=$root/build-win64
 cd "$win"
 echo "ci-ports: win64 quenda-vox.exe needs: $(x86_64-w64-mingw32-objdump -p quenda-vox.exe |
   awk '/DLL Name/ {print $3}' | sort | tr '\n' ' ')"
+# A temporary file of another user (nobody), which the clean-up of killed
+# writes must leave alone (SystemWindowsTest.AnotherUsersTemporaryStays):
+# Wine gives a file the owner of its Unix file, and keeps no other.
+other=$win/other-users-file/savedata.sav.tmp-abcdefgh
+rm -rf "$(dirname "$other")"
+mkdir -p "$(dirname "$other")"
+: >"$other"
+if [ "$(id -u)" -eq 0 ]; then chown nobody "$other"; else sudo chown nobody "$other"; fi
+export QUENDA_OTHER_USERS_FILE="Z:$other"
 # Every test program runs under Wine but for the tests tests/PORTS.md names
 # for win64 (what only POSIX systems have), compiled out of its build.
 for t in platform shell map screens actors game golden; do

@@ -8,9 +8,11 @@
 # generated data folder, HOW-TO-PLAY.txt and the licence notices of the
 # third-party code inside the .exe (third-party-licenses\) into
 # <build>/quenda-vox-windows.zip, under one folder quenda-vox/. Fails when
-# the .exe is not a windowed (GUI subsystem) program, lacks its icon or its
-# version information, or a notice is missing from the zip. Needs the
-# packages that scripts/ports-deps.sh installs.
+# the .exe is not a windowed (GUI subsystem) program, lacks its icon, its
+# version information or its application manifest (aware of the desktop's
+# scale, the supported Windows versions: scripts/check_windows_manifest.py),
+# or a notice is missing from the zip. Needs the packages that
+# scripts/ports-deps.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-win64}
@@ -47,6 +49,10 @@ strings -el "$exe" | grep -A1 -x ProductVersion | tail -n 1 | grep -qx "$version
   fail "the version information does not say $version"
 echo "package-windows: quenda-vox.exe is a windowed program with an icon of $pictures" \
   "pictures and version information $version"
+# Its application manifest: aware of the desktop's scale, the Windows
+# versions it is made for.
+manifest=$(python3 scripts/check_windows_manifest.py "$exe" 2>&1) || fail "$manifest"
+echo "package-windows: the manifest: ${manifest#*.exe: }"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

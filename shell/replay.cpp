@@ -17,6 +17,7 @@
 #include "shell/fnv.h"
 #include "shell/game_files.h"
 #include "shell/input.h"
+#include "shell/report.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
 
@@ -176,7 +177,7 @@ void WriteRecording() {
   if (path.empty() || !WriteReplayFile(path, s.replay, &error)) {
     if (!s.writeFailing)
       std::fprintf(stderr, "quenda-vox: cannot write the replay of this game into %s: %s\n",
-                   folder.string().c_str(), error.c_str());
+                   ShownPath(folder.string()).c_str(), error.c_str());
     s.writeFailing = true;
     return;
   }
@@ -188,12 +189,12 @@ void WriteRecording() {
     const fs::path best = folder / (s.replay.randomMode ? "best-random.qvr" : "best-normal.qvr");
     written = WriteReplayFile(best.string(), s.replay, &error);
     if (!written && !s.writeFailing)
-      std::fprintf(stderr, "quenda-vox: cannot write the replay %s: %s\n", best.string().c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "quenda-vox: cannot write the replay %s: %s\n",
+                   ShownPath(best.string()).c_str(), error.c_str());
   }
   if (written && s.writeFailing)
     std::fprintf(stderr, "quenda-vox: replays are written into %s again\n",
-                 folder.string().c_str());
+                 ShownPath(folder.string()).c_str());
   s.writeFailing = !written;
 }
 

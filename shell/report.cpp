@@ -1,5 +1,6 @@
 #include "shell/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -22,8 +23,17 @@ bool FirstReportOf(const char* path) { return Reported().insert(path).second; }
 
 }  // namespace
 
+std::string PathWithSeparator(std::string_view path, char separator) {
+  std::string shown(path);
+  std::replace(shown.begin(), shown.end(), '/', separator);
+  return shown;
+}
+
+std::string ShownPath(std::string_view path) { return PathWithSeparator(path, kPathSeparator); }
+
 void ReportLoadFailure(const char* path, const char* why) {
-  if (FirstReportOf(path)) std::fprintf(stderr, "quenda-vox: cannot load %s: %s\n", path, why);
+  if (FirstReportOf(path))
+    std::fprintf(stderr, "quenda-vox: cannot load %s: %s\n", ShownPath(path).c_str(), why);
 }
 
 void ReportLoadFailure(const char16_t* path, const char* why) {

@@ -9,12 +9,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// "quenda-vox: cannot load <path>: <why>", unless <path> was reported before.
+// A path as a message names it: written the system's way. The loaders name
+// their files with slashes, which every system opens, but a Windows player
+// reads paths with backslashes: there every slash becomes one. Elsewhere the
+// path stays as it is (a backslash is a letter of a POSIX file name).
+std::string ShownPath(std::string_view path);
+// The same for a system whose separator is `separator`.
+std::string PathWithSeparator(std::string_view path, char separator);
+
+// "quenda-vox: cannot load <path>: <why>" (the path shown the system's way),
+// unless <path> was reported before.
 void ReportLoadFailure(const char* path, const char* why);
 void ReportLoadFailure(const char16_t* path, const char* why);
 // "quenda-vox: <message>" about a file that loaded only in part (its good
-// parts are used), unless <path> was reported before.
+// parts are used), unless <path> was reported before. The message names the
+// file with ShownPath.
 void ReportDamagedFile(const char* path, const std::string& message);
 // "quenda-vox: <message>", unless the same message was said before in this
 // run (a stage that cannot be built is tried again at every new game).

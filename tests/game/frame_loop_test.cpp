@@ -15,6 +15,7 @@
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
@@ -408,7 +409,11 @@ TEST(FrameLoop, WithoutItsDataTheGameDoesNotStart) {
        2,
        "quenda-vox: the data folder " + dataB + " is not whole: " + dataB + "graphics" +
            kPathSeparator + "common.png is missing; the game cannot start\n"},
-      {"pictures and maps", true, {"graphics", "map"}, 0, "quenda-vox: cannot load ./se/"},
+      {"pictures and maps",
+       true,
+       {"graphics", "map"},
+       0,
+       "quenda-vox: cannot load " + test_paths::Shown("./se/")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

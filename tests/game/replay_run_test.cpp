@@ -22,6 +22,7 @@
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
 #include "tests/support/process.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(out, c.out);
-    const std::string said = c.err + (c.fixture == Fixture::NoFile ? file + ": " : "");
+    // The file named as the system writes paths.
+    const std::string said =
+        c.err + (c.fixture == Fixture::NoFile ? test_paths::Shown(file) + ": " : "");
     EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_EQ(Tree(game.Dir()), before);
     // As fast as it goes: nothing shown, nothing waited for.

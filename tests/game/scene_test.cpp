@@ -12,6 +12,7 @@
 #include "screens/title.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
@@ -132,11 +133,11 @@ TEST(SceneChange, MissingMapListGoesBackToTheTitle) {
   testing::internal::CaptureStderr();
   game.Frame();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err,
-            "quenda-vox: cannot load ./map/vexo1.txt (cannot be opened); the stage uses an empty "
-            "map\n"
-            "quenda-vox: stage 1 cannot be built: ./map/vexo1.txt did not load, so the stage "
-            "would have no ground; back to the title\n");
+  EXPECT_EQ(err, "quenda-vox: cannot load " + test_paths::Shown("./map/vexo1.txt") +
+                     " (cannot be opened); the stage uses an empty map\n"
+                     "quenda-vox: stage 1 cannot be built: " +
+                     test_paths::Shown("./map/vexo1.txt") +
+                     " did not load, so the stage would have no ground; back to the title\n");
   EXPECT_NE(harness::FindTask<VexoTitleScreenTask>(), nullptr);
   EXPECT_EQ(LiveMap().layerCount, 0);  // the title holds no map
   EXPECT_EQ(RequestedScene, SceneStay);

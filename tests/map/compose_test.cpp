@@ -16,10 +16,12 @@
 #include "map/map_info.h"
 #include "map/map_query.h"
 #include "shell/report.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_paths::Shown;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kRows = 18;
@@ -224,7 +226,8 @@ TEST_F(ComposeTest, MissingAndShortChunkFilesLeaveTheirPartEmpty) {
   ForgetReportedFiles();
   // The short collision file is the first ground that did not load whole.
   EXPECT_EQ(failure, "./map/vexo3_col.lyr");
-  EXPECT_NE(err.find("cannot load ./map/vexo3_col.lyr: 100 bytes, not the 1296 of a 72 x 18 layer"),
+  EXPECT_NE(err.find("cannot load " + Shown("./map/vexo3_col.lyr") +
+                     ": 100 bytes, not the 1296 of a 72 x 18 layer"),
             std::string::npos)
       << err;
   EXPECT_EQ(MapTable[0].widthTiles, 176);
@@ -248,7 +251,7 @@ TEST_F(ComposeTest, OnlyAMissingCollisionFileIsAGroundFailure) {
   EXPECT_TRUE(BuildStage(3, 0, 0, 0, 0, &failure));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(failure, "");
-  EXPECT_NE(err.find("cannot load ./map/vexo3_1.lyr"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot load " + Shown("./map/vexo3_1.lyr")), std::string::npos) << err;
 
   // Chunk 9 has no files at all.
   MapTable[0].Release();
@@ -257,7 +260,8 @@ TEST_F(ComposeTest, OnlyAMissingCollisionFileIsAGroundFailure) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(failure, "./map/vexo9_col.lyr");
   for (const char* name : {"vexo9_col", "vexo9_1"})
-    EXPECT_NE(err.find(std::string("cannot load ./map/") + name + ".lyr"), std::string::npos)
+    EXPECT_NE(err.find("cannot load " + Shown(std::string("./map/") + name + ".lyr")),
+              std::string::npos)
         << err;
 
   // So it is with the base area's own layer files.

@@ -23,6 +23,7 @@
 #include "shell/report.h"
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
@@ -504,7 +505,7 @@ TEST_F(LayerFileTest, LoadTileAnimsNamesTheLinesItSkips) {
     if (c.message == nullptr) {
       EXPECT_EQ(err, "");
     } else {
-      EXPECT_NE(err.find("./map/mapchips/c.txt are damaged: " + std::string(c.message)),
+      EXPECT_NE(err.find(test_paths::Shown("./map/mapchips/c.txt") + " are damaged: " + c.message),
                 std::string::npos)
           << err;
     }

@@ -24,10 +24,12 @@
 #include "shell/shell_state.h"
 #include "shell/task.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_paths::Shown;
 
 std::string Narrow(const char16_t* s) {
   std::string out;
@@ -297,8 +299,10 @@ TEST_F(MapListTest, ResultCodes) {
     // One line for each file that did not load, naming it and why.
     std::string want;
     if (!c.sheetB)
-      want += "quenda-vox: cannot load ./map/mapchips/b.png: No such file or directory\n";
-    if (!c.layerM1) want += "quenda-vox: cannot load ./map/m1.lyr: cannot be opened\n";
+      want += "quenda-vox: cannot load " + Shown("./map/mapchips/b.png") +
+              ": No such file or directory\n";
+    if (!c.layerM1)
+      want += "quenda-vox: cannot load " + Shown("./map/m1.lyr") + ": cannot be opened\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
     // The record is filled whatever the result.
     ASSERT_EQ(map_.layerCount, 3);
@@ -315,7 +319,9 @@ TEST_F(MapListTest, UnreadableListGivesAnEmptyMap) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(map_.LoadMapList("./map/missing.txt"), -1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot load ./map/missing.txt (cannot be opened)"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot load " + Shown("./map/missing.txt") + " (cannot be opened)"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   EXPECT_EQ(map_.widthTiles, 32);
   EXPECT_EQ(map_.heightTiles, 18);
@@ -381,10 +387,9 @@ TEST_F(MapListTest, DamagedListIsNamedWithTheLineWhereReadingStopped) {
     PutFullMap();
     testing::internal::CaptureStderr();
     EXPECT_EQ(Load(c.list), -4);
-    EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
-        std::string("quenda-vox: the map list ./map/list.txt is damaged: reading stopped at ") +
-            c.line + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quenda-vox: the map list " + Shown("./map/list.txt") +
+                  " is damaged: reading stopped at " + c.line + "\n");
     // The empty stand-in map, with its start point at the origin.
     EXPECT_EQ(map_.widthTiles, 32);
     ASSERT_EQ(map_.startPointCount, 1);
@@ -455,9 +460,9 @@ TEST_F(MapListTest, TheFirstEntryThatRunsOverItsLineIsNamedWithTheDamage) {
     ForgetReportedFiles();
     testing::internal::CaptureStderr();
     EXPECT_EQ(Load(c.list), -4);
-    EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
-        "quenda-vox: the map list ./map/list.txt is damaged: reading stopped at " + c.said + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quenda-vox: the map list " + Shown("./map/list.txt") +
+                  " is damaged: reading stopped at " + c.said + "\n");
     map_.Release();
   }
 }

@@ -10,8 +10,11 @@
 
 #include "shell/shell_state.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace {
+
+using test_paths::Shown;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -38,14 +41,16 @@ TEST(LoadReports, EveryFileThatDoesNotLoadIsNamedOnce) {
   RequestedScene = SceneNewGame;
   game.Frames(5);
   const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+  // Each path as the system writes it (on Windows, .\\se\\VEXO_jump.ogg).
   const std::vector<std::string> want = {
-      "quenda-vox: cannot load ./se/VEXO_jump.ogg: No such file or directory",
-      "quenda-vox: cannot load ./se/cursor.ogg: not an intact Ogg Vorbis file",
-      "quenda-vox: cannot load ./graphics/common.png: No such file or directory",
-      "quenda-vox: cannot load ./graphics/font16.png: No such file or directory",
-      "quenda-vox: cannot load ./bgm/title.ogg: No such file or directory",
-      "quenda-vox: cannot load ./map/mapchips/vexo_deco.png: No such file or directory",
-      "quenda-vox: cannot load ./map/vexo1_2.lyr: cannot be opened",
+      "quenda-vox: cannot load " + Shown("./se/VEXO_jump.ogg") + ": No such file or directory",
+      "quenda-vox: cannot load " + Shown("./se/cursor.ogg") + ": not an intact Ogg Vorbis file",
+      "quenda-vox: cannot load " + Shown("./graphics/common.png") + ": No such file or directory",
+      "quenda-vox: cannot load " + Shown("./graphics/font16.png") + ": No such file or directory",
+      "quenda-vox: cannot load " + Shown("./bgm/title.ogg") + ": No such file or directory",
+      "quenda-vox: cannot load " + Shown("./map/mapchips/vexo_deco.png") +
+          ": No such file or directory",
+      "quenda-vox: cannot load " + Shown("./map/vexo1_2.lyr") + ": cannot be opened",
   };
   EXPECT_EQ(lines, want);
   EXPECT_TRUE(game.Running());

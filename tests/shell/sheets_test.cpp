@@ -15,6 +15,7 @@
 #include "platform/probe.h"
 #include "shell/report.h"
 #include "tests/support/harness.h"
+#include "tests/support/shown_path.h"
 
 namespace fs = std::filesystem;
 
@@ -182,8 +183,9 @@ TEST_F(SheetsTest, MissingFont8UsesAllEighteenAttemptsAndTheOthersStillLoad) {
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(LoadFontSheets(), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "quenda-vox: cannot load ./graphics/font8.png: No such file or directory\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quenda-vox: cannot load " +
+                                                        test_paths::Shown("./graphics/font8.png") +
+                                                        ": No such file or directory\n");
   EXPECT_EQ(Attempts("./graphics/font8.png"), 18);
   EXPECT_EQ(TotalAttempts(), 18 + 5);  // the budget is spent: one attempt each
   EXPECT_EQ(FontSheet[Font8], -1);

@@ -1,14 +1,19 @@
 /* A Windows program that starts another one as Explorer starts a program
    double-clicked, and reads the message box it shows:
-     explorer-probe <output file> <command line>
-   The program gets no console (this probe has none either) and no standard
-   handles. Once a top-level window of the program's that is a dialog box
-   shows, the probe writes "box: <its title>" and "text: <...>" for each
-   window inside it to the output file (UTF-8); when the program ends, "exit
-   code N" (after "no box" when none showed; N as main returned it). It
-   leaves the box to be closed by someone else (the test presses its
-   button). Built by scripts/wine-window.sh with the MinGW-w64 compiler. */
+     explorer-probe <output file> <command line> [seconds]
+   The program gets no standard handles and no console: this probe has none,
+   as Explorer has none, so a console program would get a console window of
+   its own, and a windowed one gets none. Once a top-level window of the
+   program's that is a dialog box shows, the probe writes "box: <its title>"
+   and "text: <...>" for each window inside it to the output file (UTF-8);
+   when the program ends, "exit code N" (after "no box" when none showed; N
+   as main returned it). It waits up to the seconds given (60 by default)
+   for a box or the program's end, and as long again for the end once a box
+   showed. It leaves the box to be closed by someone else (the test presses
+   its button), and the game to be ended by someone else (the test chooses
+   EXIT GAME). Built by scripts/wine-window.sh with the MinGW-w64 compiler. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -45,10 +50,11 @@ static BOOL CALLBACK EachTopLevel(HWND window, LPARAM unused) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: explorer-probe <output file> <command line>\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: explorer-probe <output file> <command line> [seconds]\n");
     return 2;
   }
+  const int limit = argc == 4 ? atoi(argv[3]) * 1000 : 60000;
   out = fopen(argv[1], "w");
   if (out == NULL) return 7;
   FreeConsole();
@@ -57,13 +63,12 @@ int main(int argc, char** argv) {
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES; /* all three null */
   PROCESS_INFORMATION pi;
-  if (!CreateProcessA(NULL, argv[2], NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &si, &pi))
-    return 4;
+  if (!CreateProcessA(NULL, argv[2], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return 4;
   program = pi.dwProcessId;
-  /* Up to a minute for a box, then up to a minute for the program to end
+  /* Up to the limit for a box, then up to the limit for the program to end
      once the box is gone. */
   int waited = 0;
-  while (box == NULL && waited < 60000 && WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
+  while (box == NULL && waited < limit && WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
     waited += 100;
     EnumWindows(EachTopLevel, 0);
   }
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
     fprintf(out, "no box\n");
   }
   fflush(out);
-  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(pi.hProcess, (DWORD)limit) != WAIT_OBJECT_0) {
     fprintf(out, "still running\n");
     TerminateProcess(pi.hProcess, 1);
     fclose(out);
