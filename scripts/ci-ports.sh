@@ -275,6 +275,9 @@ timed "win64 configure" cmake -S . -B build-win64 -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
   -DQUENDA_BENCH=OFF
 timed "win64 build" cmake --build build-win64 -j "$jobs"
+# The layers of the sources only the Windows build compiles, from what its
+# compiler included.
+timed "win64 layers" python3 scripts/check-layers.py --root "$root" build-win64
 win=$root/build-win64
 cd "$win"
 echo "ci-ports: win64 quenda-vox.exe needs: $(x86_64-w64-mingw32-objdump -p quenda-vox.exe |

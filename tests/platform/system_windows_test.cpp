@@ -102,11 +102,12 @@ TEST_F(SystemWindowsTest, AFolderOrAHeldTemporaryStays) {
   EXPECT_FALSE(os::RemoveAbandonedTemporary(held.string().c_str()));  // nothing there
 }
 
-// A folder at the lock's name is not taken, and the reason says what it is.
+// The lock is a file in the folder: a folder at its name is not taken, and
+// the reason says what it is.
 TEST_F(SystemWindowsTest, AFolderAtTheLocksNameIsNamedAFolder) {
   const std::string lock = (dir_ / "quenda-vox.lock").string();
   fs::create_directory(lock);
-  const os::LockResult result = os::AcquireLockFile(lock);
+  const os::LockResult result = os::AcquireFolderLock(dir_.string(), "quenda-vox.lock");
   EXPECT_LT(result.token, 0);
   EXPECT_FALSE(result.heldElsewhere);
   EXPECT_EQ(result.why, lock + ": it is a folder");
