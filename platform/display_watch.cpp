@@ -28,8 +28,8 @@
 // soon as its connection handler returned; once it exists, SDL (re-making the
 // window for OpenGL) and the GL driver go on with their requests on the dead
 // connection, and some of them fault inside Xlib or the driver. Nothing has
-// been written at that point (the lock file taken, a damaged save set aside,
-// the save itself untouched), so there is nothing to save: the run says why
+// been written at that point (the lock taken, a damaged save set aside, the
+// save itself untouched), so there is nothing to save: the run says why
 // it ends and "quitting". A fault while the window is being made, after the
 // connection has gone, ends the run the same way (the driver may meet the
 // closed socket before Xlib does); any other fault goes on to the handling

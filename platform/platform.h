@@ -21,9 +21,10 @@
 // Gives each standard stream (input, output, error) that the program was
 // started without a stream onto the null device. Called first in main, before
 // anything opens a file: the system hands out the lowest free descriptor, so
-// the lock file or the display's connection would otherwise become "standard
-// error", and the first line the game says would go into it. (Windows: a
-// windowed program's streams are none of the files it opens; nothing to do.)
+// the locked folder or the display's connection would otherwise become
+// "standard error", and the first line the game says would go into it.
+// (Windows: a windowed program's streams are none of the files it opens;
+// nothing to do.)
 void OpenMissingStandardStreams();
 
 // From now on, until PlatformEnd, the terminal's hang-up (SIGHUP) no longer

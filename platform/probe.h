@@ -16,9 +16,8 @@ struct Surface;
 namespace inspect {
 
 // ---- backend choice (platform.cpp) ----
-// Call before PlatformInit: no window, no audio device, no lock file; a
-// virtual clock and scripted input instead. Stays selected until
-// UseHeadless(false).
+// Call before PlatformInit: no window, no audio device; a virtual clock and
+// scripted input instead. Stays selected until UseHeadless(false).
 void UseHeadless(bool on = true);
 bool IsHeadless();
 
