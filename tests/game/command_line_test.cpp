@@ -168,7 +168,9 @@ TEST(CommandLine, HelpSaysWhereTheFilesAreOnThisSystem) {
       "folder, else Data_b\\ beside the program. Settings and records are kept in\n"
       "savedata.sav, the recorded games in replays\\ beside it: in the Data_b\\ folder\n"
       "the game runs from, else (and when that folder cannot be written) in\n"
-      "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n";
+      "%LOCALAPPDATA%\\quenda-vox\\ (or %APPDATA%\\quenda-vox\\ without LOCALAPPDATA).\n"
+      "Started without a console, the game writes what it says into quenda-vox.log\n"
+      "beside the save, anew each run.\n";
 #else
   const std::string where =
       "\nThe data folder is the one given with --data, else ./Data_b/ in the current\n"
