@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_env::Scoped;
 
+// Only absolute paths count: a drive's ("C:\\...") or a share's ("\\\\server\\...").
 TEST(WindowsFiles, TheUsersFolderIsInLocalAppDataElseAppData) {
   struct Case {
     std::optional<std::string> local, roaming;
@@ -29,6 +30,12 @@ TEST(WindowsFiles, TheUsersFolderIsInLocalAppDataElseAppData) {
       {std::nullopt, "C:\\Users\\ann\\AppData\\Roaming",
        "C:\\Users\\ann\\AppData\\Roaming\\quenda-vox"},
       {std::nullopt, std::nullopt, ""},
+      // A relative path names another folder once the game is in its data
+      // folder: it is passed over.
+      {"AppData\\Local", "C:\\Users\\ann\\AppData\\Roaming",
+       "C:\\Users\\ann\\AppData\\Roaming\\quenda-vox"},
+      {"\\Users\\ann", std::nullopt, ""},
+      {"\\\\server\\share\\ann", std::nullopt, "\\\\server\\share\\ann\\quenda-vox"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local.value_or("(unset)") + " " + c.roaming.value_or("(unset)"));
