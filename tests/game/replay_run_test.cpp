@@ -76,8 +76,8 @@ TEST(VerifyOption, PrintsTheVerdictAndExitsWithItsCode) {
       // A save that start-up would set aside as damaged stays where it is.
       {Fixture::DamagedSave, 0,
        ResultLine(golden) + "verified: every digest and the final score match the recording\n",
-       "quenda-vox: the save file ./Data_b/savedata.sav is damaged (50 bytes, not 96); left as it "
-       "is"},
+       "quenda-vox: the save file " + test_paths::Shown("./Data_b/savedata.sav") +
+           " is damaged (50 bytes, not 96); left as it is"},
       {Fixture::NoData, 2, "", "quenda-vox: no data folder: "},
   };
   for (const auto& c : kCases) {
