@@ -181,7 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   inspect::ReleaseAllKeys();
   inspect::SetXInputPad(nullptr);
   inspect::SetDirectInputPad(nullptr);
-  FUZZ_CHECK(GameStartup() == 0);
+  // Its map files are fuzzed, damaged as often as not: the game plays
+  // whatever loads, as it does when a file goes bad while it runs (the
+  // program's own start refuses a folder that is not whole).
+  FUZZ_CHECK(GameStartup({}, DataCheck::AsGiven) == 0);
   FUZZ_CHECK(WindowScale == 1);
   // One input in sixteen goes the whole way through the title and READY.
   Play(parts[3], fuzz::HashBytes(input, size) % 16 == 0);
