@@ -202,7 +202,7 @@ int GameStartup(const LaunchOptions& launch, DataCheck check) {
   // Started from Explorer, nobody reads what the game says: it goes into a
   // log beside the save (platform/console.h; a no-op elsewhere, whose test
   // is scripts/wine-window.sh). Only the copy that holds the lock writes it.
-  if (writes && lock == WriteLock::Held)
+  if (writes && lock == WriteLock::Held)  // mutants: skip: the Windows log's, a no-op on POSIX
     os::LogKeptStandardError(WrittenFilesFolder());  // mutants: skip: a no-op on POSIX
   if (SetWorkingFolder(DataFolder().c_str()) != 0) {
     std::fprintf(stderr, "quenda-vox: cannot enter the data folder %s\n", DataFolder().c_str());

@@ -256,7 +256,6 @@ int ReadMapText(const char* path, int64_t maxBytes, std::vector<uint8_t>* text) 
 }
 
 int MapInfo::ReadMapList(const char* path, std::string* problem) {
-  problem->clear();
   // The record may still hold a map if the caller did not release it; its
   // arrays are freed here so they cannot leak.
   FreeArrays(*this);

@@ -51,8 +51,9 @@ class MapInfo {
   int LoadMapList(const char* path, std::string* groundFailure = nullptr);
   // The first half of LoadMapList: reads the list's numbers and names (the
   // two stone layers named "stones") and loads nothing it names. 0, or -1 ..
-  // -4 as above, with what is wrong in *problem (the words LoadMapList says),
-  // saying nothing; the record then holds what was read and must be released.
+  // -4 as above, with what is wrong in *problem (the words LoadMapList says;
+  // left as it is after 0), saying nothing; the record then holds what was
+  // read and must be released.
   int ReadMapList(const char* path, std::string* problem);
   // Frees the start points and the layers, zeroes their counts and the map
   // scroll, and empties the solid-rectangle table.

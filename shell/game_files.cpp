@@ -20,8 +20,6 @@ std::string g_writeFolder;
 int64_t g_lockToken = -1;
 // The folder the lock was taken on, as an absolute path.
 std::string g_lockedFolder;
-// The folder was found moved or replaced under the lock.
-bool g_lockLost = false;
 
 }  // namespace
 
@@ -133,27 +131,23 @@ WriteLock LockWrittenFiles() {
 }
 
 bool WrittenFolderStillLocked() {
-  if (g_lockToken < 0) return !g_lockLost;
-  if (os::FolderLockHolds(g_lockToken, g_lockedFolder)) return true;
+  if (g_lockToken < 0 || os::FolderLockHolds(g_lockToken, g_lockedFolder)) return true;
   std::fprintf(stderr,
                "quenda-vox: the folder %s was moved, removed or replaced while the game ran; "
                "nothing more is saved in this run, so that another copy's save is not written "
                "over\n",
                WrittenFilesFolder().c_str());
   UnlockWrittenFiles();
-  g_lockLost = true;
   return false;
 }
 
 void UnlockWrittenFiles() {
   os::ReleaseLock(g_lockToken);
   g_lockToken = -1;
-  g_lockedFolder.clear();
 }
 
 void ResetGameFiles() {
   UnlockWrittenFiles();
-  g_lockLost = false;
   g_dataFolder.clear();
   g_source = DataFolderSource::None;
   g_writeFolder.clear();

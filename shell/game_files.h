@@ -79,11 +79,11 @@ enum class WriteLock {
 // working folder changes. Another user can never stop the game: at worst it
 // plays without saving.
 WriteLock LockWrittenFiles();
-// Asked before each write of the save: false, said once in one line, once
-// the folder of the written files has been moved away, removed or replaced
-// since the lock was taken (a second copy may have started on the new one);
-// the lock is then given back. True while the lock stands, and in a run that
-// never took one.
+// Asked before each write of the save: false, said in one line, when the
+// folder of the written files has been moved away, removed or replaced since
+// the lock was taken (a second copy may have started on the new one); the
+// lock is then given back, and the caller writes nothing more in this run.
+// True while the lock stands, and in a run that holds none.
 bool WrittenFolderStillLocked();
 // Gives the lock back (the system also drops it when the process ends).
 void UnlockWrittenFiles();

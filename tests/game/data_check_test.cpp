@@ -187,6 +187,25 @@ TEST(DataCheck, AFileThatCannotBeReadIsNamedWithWhy) {
   EXPECT_EQ(said, (data / "map/vexo5_col.lyr").string() + " cannot be read (Permission denied)");
 }
 
+// The check opens each file only to see that it can: none stays open,
+// whether the folder is whole or not.
+TEST(DataCheck, LeavesNoFileOpen) {
+  const auto openFiles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  harness::Options options;
+  options.omit = {"map/vexo30_col.lyr"};
+  harness::Game game(options);
+  const auto before = openFiles();
+  EXPECT_EQ(FirstMissingGameFile(game.DataDir()),
+            game.DataDir() + "/map/vexo30_col.lyr is missing");
+  EXPECT_EQ(openFiles(), before);
+  fs::remove(game.DataDir() + "/graphics/title.png");
+  EXPECT_EQ(FirstMissingGameFile(game.DataDir()),
+            game.DataDir() + "/graphics/title.png is missing");
+  EXPECT_EQ(openFiles(), before);
+}
+
 // The program itself: one line, exit code 2, before it looks for a display.
 TEST(DataCheck, TheProgramRefusesAHalfFolderInOneLine) {
   harness::Options options;

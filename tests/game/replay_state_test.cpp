@@ -246,7 +246,6 @@ const std::map<std::string, std::string>& OwnVariables() {
       {"game_files.cpp: g_source", "the folders of the game's files, found at start-up"},
       {"game_files.cpp: g_lockToken", "the single-copy lock of the run"},
       {"game_files.cpp: g_lockedFolder", "the single-copy lock of the run"},
-      {"game_files.cpp: g_lockLost", "the single-copy lock of the run"},
       {"file_write.cpp: g_fault", "a fault the tests plant in file writing"},
       {"file_write.cpp: CreateTemporary()::counter", "the names of temporary files"},
       {"file_write.cpp: CreateTemporary()::device", "the names of temporary files"},

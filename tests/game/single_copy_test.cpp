@@ -283,6 +283,10 @@ TEST(SingleCopy, ACopyWhoseFolderWasReplacedWritesNothingMore) {
                 "this run, so that another copy's save is not written over\n");
   EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), second);
   EXPECT_EQ(test_bytes::ReadBytes(moved / "savedata.sav"), movedSave);
+  // The lock of the folder moved away was given back.
+  const os::LockResult lock = os::AcquireFolderLock(moved.string(), kLockFileName);
+  EXPECT_GE(lock.token, 0) << lock.why;
+  os::ReleaseLock(lock.token);
 }
 
 // Started with its standard input closed, the game gets descriptor 0 for its
@@ -294,8 +298,13 @@ TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   close(0);
   const int started = StartWithDataGiven(game);
   const std::string err = testing::internal::GetCapturedStderr();
-  const os::LockResult second =
-      os::AcquireFolderLock((fs::path(game.UserDataDir()) / "quenda-vox").string(), kLockFileName);
+  const fs::path folder = fs::path(game.UserDataDir()) / "quenda-vox";
+  const os::LockResult second = os::AcquireFolderLock(folder.string(), kLockFileName);
+  // Looked at again before a save, it stands for its folder as any other.
+  fs::rename(folder, folder.string() + "-moved");
+  testing::internal::CaptureStderr();
+  WriteSaveData();
+  const std::string moved = testing::internal::GetCapturedStderr();
   ResetProgramState();  // gives descriptor 0 back
   if (saved >= 0) {
     dup2(saved, 0);
@@ -305,6 +314,8 @@ TEST(SingleCopy, TheLockWorksWithTheStandardInputClosed) {
   EXPECT_EQ(err, "");
   EXPECT_TRUE(second.heldElsewhere);
   os::ReleaseLock(second.token);
+  EXPECT_NE(moved.find("was moved, removed or replaced while the game ran"), std::string::npos)
+      << moved;
 }
 
 }  // namespace

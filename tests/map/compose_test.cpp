@@ -408,4 +408,56 @@ TEST_F(ComposeTest, ADamagedListIsTheGroundFailure) {
   ForgetReportedFiles();
 }
 
+// Everything building any stage reads, each file once, in the order the
+// check of the data folder names the first one missing: the list, each
+// layer's sheet (the stone blocks' too), each listed layer's file, then the
+// layers of every chunk, 2 to 8 and the goal's 30, as many as the list has
+// layers that take chunks. Nothing is loaded and nothing is said.
+TEST_F(ComposeTest, StageFilesAreWhatEveryStageReadsEachOnce) {
+  std::ofstream("map/vexo1.txt", std::ios::binary)
+      << "0,32,18,0,0\n1\nstart,0,0,64,192\n3,20\n"
+         "rock,base_col,22,32,18,12,0\nleaf,base_1,21,32,18,12,0\nrock,base_2,24,32,18,8,1\n";
+  std::vector<std::string> want = {"map/vexo1.txt",         "map/mapchips/rock.png",
+                                   "map/mapchips/leaf.png", "map/mapchips/stones.png",
+                                   "map/base_col.lyr",      "map/base_1.lyr",
+                                   "map/base_2.lyr"};
+  for (const int d : {2, 3, 4, 5, 6, 7, 8, 30})
+    for (const char* layer : {"_col", "_1"})
+      want.push_back("map/vexo" + std::to_string(d) + layer + ".lyr");
+  std::string problem;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), want);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(problem, "");
+}
+
+// Six listed layers take chunks at most, the deeper ones from chunk 2's
+// files, which every chunk shares: each is named once.
+TEST_F(ComposeTest, StageFilesNameTheSharedDeeperLayersOnce) {
+  WriteBase(8, 32);
+  std::string problem;
+  const std::vector<std::string> files = StageFiles("./map/vexo1.txt", &problem);
+  EXPECT_EQ(problem, "");
+  for (const std::string shared : {"map/vexo2_3.lyr", "map/vexo2_4.lyr", "map/vexo2_5.lyr"})
+    EXPECT_EQ(std::count(files.begin(), files.end(), shared), 1) << shared;
+  EXPECT_EQ(std::count(files.begin(), files.end(), "map/vexo2_6.lyr"), 0);
+  EXPECT_EQ(std::count(files.begin(), files.end(), "map/vexo30_5.lyr"), 0);
+}
+
+// A list that cannot be read, or is damaged, names nothing more: what is
+// wrong with it comes back in the words a stage build says.
+TEST_F(ComposeTest, StageFilesOfAnUnreadableOrDamagedListAreTheListAlone) {
+  std::string problem;
+  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<std::string>{"map/vexo1.txt"});
+  EXPECT_EQ(problem, "cannot load " + Shown("./map/vexo1.txt") + " (cannot be opened)");
+  std::ofstream("map/vexo1.txt", std::ios::binary) << "0\n32\n18\n";  // ends early
+  problem.clear();
+  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<std::string>{"map/vexo1.txt"});
+  EXPECT_EQ(
+      problem.rfind(
+          "the map list " + Shown("./map/vexo1.txt") + " is damaged: reading stopped at line ", 0),
+      0u)
+      << problem;
+}
+
 }  // namespace
