@@ -283,6 +283,11 @@ TEST(SingleCopy, ACopyWhoseFolderWasReplacedWritesNothingMore) {
                 "this run, so that another copy's save is not written over\n");
   EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), second);
   EXPECT_EQ(test_bytes::ReadBytes(moved / "savedata.sav"), movedSave);
+  // Nor does any later save of the run write, or say anything.
+  testing::internal::CaptureStderr();
+  WriteSaveData();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(test_bytes::ReadBytes(folder / "savedata.sav"), second);
   // The lock of the folder moved away was given back.
   const os::LockResult lock = os::AcquireFolderLock(moved.string(), kLockFileName);
   EXPECT_GE(lock.token, 0) << lock.why;

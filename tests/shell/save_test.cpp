@@ -15,9 +15,11 @@
 
 #include "platform/platform.h"
 #include "shell/file_write.h"
+#include "shell/game_files.h"
 #include "shell/shell_state.h"
 #include "shell/sound.h"
 #include "tests/support/bytes.h"
+#include "tests/support/environment.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -480,6 +482,22 @@ TEST_F(SaveTest, WriteIntoAFolderThatIsGoneSaysSoOnce) {
 #endif
 
 #ifndef _WIN32  // (the reason is in the system's own words)
+// The folder of the written files cannot be made (a file stands where it
+// goes): each write fails, and says why in one line, once.
+TEST_F(SaveTest, AFolderThatCannotBeMadeIsSaidOnce) {
+  WriteBytes("blocked", {1});
+  const test_env::Scoped userData(test_env::kUserDataVariable, (dir_ / "blocked").string());
+  LocateGameFiles(dir_.string(), "");
+  testing::internal::CaptureStderr();
+  WriteSaveData();
+  WriteSaveData();
+  const std::string report = testing::internal::GetCapturedStderr();
+  ResetGameFiles();
+  EXPECT_EQ(report, "quenda-vox: cannot write the save file " +
+                        (dir_ / "blocked" / "quenda-vox" / kSaveFileName).string() +
+                        ": Not a directory\n");
+}
+
 // The old file is a folder, which the new one cannot replace: the write
 // fails, says why in one line and leaves no temporary file behind.
 TEST_F(SaveTest, ASaveThatCannotReplaceTheOldFileSaysWhy) {

@@ -107,7 +107,8 @@ struct Case {
   File portable;  // in the read-only data folder
   int32_t hiScoreTaken;
   // Lines on stderr after the first (the read-only data folder's); "{own}"
-  // and "{portable}" stand for the two files' paths.
+  // and "{portable}" stand for the two files' paths, "{folder}" for the
+  // user's folder.
   std::vector<std::string> lines;
   // What the user's folder holds afterwards: the hi-score of its save, and
   // whether the damaged one was set aside.
@@ -123,6 +124,11 @@ struct Case {
   bool plays = true;
   // The user's save is removed after start-up, before the first save.
   bool ownGoneBeforeTheFirstSave = false;
+  // The user's folder can no longer be written after start-up.
+  bool ownFolderReadOnlyBeforeTheFirstSave = false;
+  // The window is closed right after start-up: the quit's save is the only
+  // one.
+  bool quitsAtOnce = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -130,22 +136,27 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class TwoSaves : public ::testing::TestWithParam<Case> {};
 
 std::string Expand(std::string line, const std::string& own, const std::string& portable) {
-  for (const auto& [key, value] :
-       {std::pair{std::string("{own}"), own}, std::pair{std::string("{portable}"), portable}}) {
+  const std::string folder = fs::path(own).parent_path().string();
+  for (const auto& [key, value] : {std::pair{std::string("{own}"), own},
+                                   std::pair{std::string("{portable}"), portable},
+                                   std::pair{std::string("{folder}"), folder}}) {
     for (size_t at; (at = line.find(key)) != std::string::npos;)
       line.replace(at, key.size(), value);
   }
   return line;
 }
 
+// Dates are counted back from one moment taken once, so that two files of
+// the same age carry the same date to the nanosecond.
 void Place(const fs::path& path, const File& file) {
+  static const fs::file_time_type now = fs::file_time_type::clock::now();
   if (!file.there) return;
   WriteBytes(path, file.bytes);
   if (file.dateUnknown) {
     const timespec times[2] = {{kYear2300, 0}, {kYear2300, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
   } else {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(file.hoursOld));
+    fs::last_write_time(path, now - std::chrono::hours(file.hoursOld));
   }
 }
 
@@ -245,11 +256,14 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
       test_process::ExitChild(taken ? 0 : 1);
     }
     if (c.ownGoneBeforeTheFirstSave) fs::remove(own);
-    game.Frames(2);
-    RequestedScene = SceneNewGame;
-    game.Frames(3);
-    RequestedScene = SceneTitle;
-    game.Frames(3);
+    if (c.ownFolderReadOnlyBeforeTheFirstSave) fs::permissions(userFolder, fs::perms(0500));
+    if (!c.quitsAtOnce) {
+      game.Frames(2);
+      RequestedScene = SceneNewGame;
+      game.Frames(3);
+      RequestedScene = SceneTitle;
+      game.Frames(3);
+    }
     game.CloseWindow();
     game.Frames(2);
     std::fflush(stderr);
@@ -258,6 +272,7 @@ TEST_P(TwoSaves, AnIntactSaveIsNeverLost) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (c.ownFolderReadOnlyBeforeTheFirstSave) fs::permissions(userFolder, fs::perms(0700));
   if (!root) {
     fs::permissions(game.DataDir(), fs::perms(0755));
     if (c.own.unreadable) fs::permissions(own, fs::perms(0600));
@@ -428,6 +443,25 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              std::nullopt,
              false},
+        // The user's save cannot be kept at the first save (its folder can
+        // no longer be written): nothing is saved, said once, and the
+        // user's save stays as it is.
+        Case{"UsersSaveCannotBeKept",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater,
+              "quenda-vox: the save file {own} was not read and cannot be set aside (Permission "
+              "denied); nothing is saved in this run so that the file stays as it is",
+              "quenda-vox: cannot write the replay of this game into {folder}/replays: No such "
+              "file or directory"},
+             500,
+             false,
+             0,
+             std::nullopt,
+             true,
+             false,
+             true},
         // Nothing left to keep at the first save: the save is written.
         Case{"UsersSaveGoneBeforeTheFirstSave",
              Intact(500, 2),
@@ -440,6 +474,23 @@ INSTANTIATE_TEST_SUITE_P(
              std::nullopt,
              true,
              true},
+        // The same when the quit's save is the only one.
+        Case{"UsersSaveGoneThenTheWindowClosed",
+             Intact(500, 2),
+             Intact(100, 1),
+             100,
+             {kPortableIsLater},
+             100,
+             false,
+             0,
+             std::nullopt,
+             true,
+             true,
+             false,
+             true},
+        // Dated alike: the portable one is not the later, and the user's is
+        // read, as it is.
+        Case{"SameDate", Intact(500, 1), Intact(100, 1), 500, {}, 500},
         // Only one of them there.
         Case{"OnlyPortable", None(), Intact(50000, 1), 50000, {}, 50000},
         // Neither can be taken: the defaults, the user's set aside.
