@@ -137,9 +137,9 @@ class TwoSaves : public ::testing::TestWithParam<Case> {};
 
 std::string Expand(std::string line, const std::string& own, const std::string& portable) {
   const std::string folder = fs::path(own).parent_path().string();
-  for (const auto& [key, value] : {std::pair{std::string("{own}"), own},
-                                   std::pair{std::string("{portable}"), portable},
-                                   std::pair{std::string("{folder}"), folder}}) {
+  for (const auto& [key, value] :
+       {std::pair{std::string("{own}"), own}, std::pair{std::string("{portable}"), portable},
+        std::pair{std::string("{folder}"), folder}}) {
     for (size_t at; (at = line.find(key)) != std::string::npos;)
       line.replace(at, key.size(), value);
   }
