@@ -239,22 +239,16 @@ arm=$root/build-arm64
 cd "$arm"
 # Every test program runs under qemu-user but for the tests tests/PORTS.md
 # names for arm64 (FIFOs, SDL's joystick thread and child processes that wait
-# there without end, kills timed for the native speed).
-port_tests arm64 platform "${qemu[@]}" tests/platform_tests &
+# there without end, kills timed for the native speed). Two programs at a
+# time, in two rows of about the same length under qemu (screens, game and
+# map; actors, shell and platform), so that two cores finish together.
+(port_tests arm64 screens "${qemu[@]}" tests/screens_tests
+ port_tests arm64 game "${qemu[@]}" tests/game_tests
+ port_tests arm64 map "${qemu[@]}" tests/map_tests) &
 p1=$!
-port_tests arm64 shell "${qemu[@]}" tests/shell_tests &
-p2=$!
-wait $p1
-wait $p2
-port_tests arm64 map "${qemu[@]}" tests/map_tests &
-p1=$!
-port_tests arm64 screens "${qemu[@]}" tests/screens_tests &
-p2=$!
-wait $p1
-wait $p2
-port_tests arm64 actors "${qemu[@]}" tests/actors_tests &
-p1=$!
-port_tests arm64 game "${qemu[@]}" tests/game_tests &
+(port_tests arm64 actors "${qemu[@]}" tests/actors_tests
+ port_tests arm64 shell "${qemu[@]}" tests/shell_tests
+ port_tests arm64 platform "${qemu[@]}" tests/platform_tests) &
 p2=$!
 wait $p1
 wait $p2
@@ -292,10 +286,14 @@ mkdir -p "$(dirname "$other")"
 if [ "$(id -u)" -eq 0 ]; then chown nobody "$other"; else sudo chown nobody "$other"; fi
 export QUENDA_OTHER_USERS_FILE="Z:$other"
 # Every test program runs under Wine but for the tests tests/PORTS.md names
-# for win64 (what only POSIX systems have), compiled out of its build.
-for t in platform shell map screens actors game golden; do
-  port_tests win64 "$t" "${wine[@]}" "tests/${t}_tests.exe"
-done
+# for win64 (what only POSIX systems have), compiled out of its build; two
+# at a time, as under qemu.
+(for t in actors shell platform; do port_tests win64 "$t" "${wine[@]}" "tests/${t}_tests.exe"; done) &
+p1=$!
+(for t in screens game map golden; do port_tests win64 "$t" "${wine[@]}" "tests/${t}_tests.exe"; done) &
+p2=$!
+wait $p1
+wait $p2
 port_tests win64 tools
 check_required win64
 verify "win64" "${wine[@]}" quenda-vox.exe --verify "Z:$root/$golden" --data "Z:$win/Data_b"
