@@ -122,26 +122,33 @@ bool BuildStage(int c1, int c2, int c3, int c4, int c5, std::string* groundFailu
   return failure.empty();
 }
 
-std::vector<std::string> StageFiles(const std::string& listPath, std::string* problem) {
-  std::vector<std::string> files = {kMapListFile};
-  const auto add = [&files](const char16_t* format, const char16_t* name) {
+std::vector<StageFile> StageFiles(const std::string& listPath, std::string* problem) {
+  std::vector<StageFile> files = {{kMapListFile}};
+  const auto add = [&files](const char16_t* format, const char16_t* name, int width, int height) {
     char16_t wide[128];
     FormatWide(wide, format, name);
     char utf8[512];
     WideToUtf8(wide, utf8, sizeof utf8);
-    if (std::find(files.begin(), files.end(), utf8) == files.end()) files.push_back(utf8);
+    const auto same = std::find_if(files.begin(), files.end(),
+                                   [&utf8](const StageFile& file) { return file.path == utf8; });
+    if (same == files.end())
+      files.push_back({utf8, width, height});
+    else if (WholeLayerBytes(width, height) > WholeLayerBytes(same->widthTiles, same->heightTiles))
+      *same = {utf8, width, height};
   };
   MapInfo list;
   if (list.ReadMapList(listPath.c_str(), problem) != 0) return files;
   for (int k = 0; k < list.layerCount + 2; ++k)
-    add(u"map/mapchips/%s.png", list.layers[k].chipName);
-  for (int k = 0; k < list.layerCount; ++k) add(u"map/%s.lyr", list.layers[k].layerName);
+    add(u"map/mapchips/%s.png", list.layers[k].chipName, 0, 0);
+  for (int k = 0; k < list.layerCount; ++k)
+    add(u"map/%s.lyr", list.layers[k].layerName, list.layers[k].widthTiles,
+        list.layers[k].heightTiles);
   const int layers = ChunkLayerCount(list);
   for (const int d : {2, 3, 4, 5, 6, 7, 8, 30}) {
     for (int i = 0; i < layers; ++i) {
       LayerData chunk;
       ChunkLayerName(chunk, d, i);
-      add(u"map/%s.lyr", chunk.layerName);
+      add(u"map/%s.lyr", chunk.layerName, ChunkLayerWidth(i), kChunkRows);
     }
   }
   return files;

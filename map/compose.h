@@ -15,11 +15,21 @@ constexpr const char* kMapListFile = "map/vexo1.txt";
 // not load whole; groundFailure, when given, then names that file.
 bool BuildStage(int c1, int c2, int c3, int c4, int c5, std::string* groundFailure = nullptr);
 
-// The files that building a stage reads, as paths inside the data folder
-// ("map/..."): the map list, then, as the list names them, each layer's
-// map-chip sheet (the stone blocks' too) and each listed layer's file, then
-// the layer files of every chunk the stages are made of (2 to 8, and 30 the
-// goal); each once. The list is read from listPath (the data folder's
-// kMapListFile). When it cannot be read or is damaged: the list alone, and
-// what is wrong with it in *problem (else "").
-std::vector<std::string> StageFiles(const std::string& listPath, std::string* problem);
+// A file that building a stage reads, as a path inside the data folder
+// ("map/..."). A layer file comes with the layer it fills, and is whole when
+// it holds that layer's tiles (LayerFileShortfall); any other file with 0 x 0.
+struct StageFile {
+  std::string path;
+  int widthTiles = 0;
+  int heightTiles = 0;
+  bool operator==(const StageFile&) const = default;
+};
+
+// The files that building a stage reads: the map list, then, as the list
+// names them, each layer's map-chip sheet (the stone blocks' too) and each
+// listed layer's file, then the layer files of every chunk the stages are
+// made of (2 to 8, and 30 the goal); each once (a layer file the list names
+// twice with the layer that needs more of it). The list is read from
+// listPath (the data folder's kMapListFile). When it cannot be read or is
+// damaged: the list alone, and what is wrong with it in *problem (else "").
+std::vector<StageFile> StageFiles(const std::string& listPath, std::string* problem);

@@ -373,14 +373,20 @@ bool LoadLayerFile(LayerData& layer, std::string* why) {
     if (!reason.empty() && reason != std::strerror(ENOENT)) *why += " (" + reason + ")";
     return false;
   }
-  const int64_t want = std::min<int64_t>(int64_t{layer.widthTiles} * std::max(layer.heightTiles, 0),
-                                         kLayerGridTiles);
-  if (got >= want) return true;
-  *why = got == 0 ? std::string("the file is empty")
-                  : std::to_string(got) + " bytes, not the " + std::to_string(want) + " of a " +
-                        std::to_string(layer.widthTiles) + " x " +
-                        std::to_string(layer.heightTiles) + " layer";
-  return false;
+  *why = LayerFileShortfall(got, layer.widthTiles, layer.heightTiles);
+  return why->empty();
+}
+
+int64_t WholeLayerBytes(int widthTiles, int heightTiles) {
+  return std::min<int64_t>(int64_t{widthTiles} * std::max(heightTiles, 0), kLayerGridTiles);
+}
+
+std::string LayerFileShortfall(int64_t bytes, int widthTiles, int heightTiles) {
+  const int64_t want = WholeLayerBytes(widthTiles, heightTiles);
+  if (bytes >= want) return "";
+  if (bytes == 0) return "the file is empty";
+  return std::to_string(bytes) + " bytes, not the " + std::to_string(want) + " of a " +
+         std::to_string(widthTiles) + " x " + std::to_string(heightTiles) + " layer";
 }
 
 void MapInfo::Release() {

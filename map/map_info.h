@@ -95,6 +95,12 @@ inline void PlayerStartPosition(int* x, int* y) {
 // reason in *why, when the file cannot be opened or read, is empty, or holds
 // fewer tiles than the layer's width times height (the rest stays 0).
 bool LoadLayerFile(LayerData& layer, std::string* why);
+// The bytes a whole layer file holds for a layer of widthTiles x heightTiles:
+// one a tile, as many as the grid takes at most.
+int64_t WholeLayerBytes(int widthTiles, int heightTiles);
+// Why a layer file of `bytes` bytes is not whole for such a layer ("the file
+// is empty", "576 bytes, not the 1296 of a 72 x 18 layer"), or "" when it is.
+std::string LayerFileShortfall(int64_t bytes, int widthTiles, int heightTiles);
 
 // One field of a map text file, collected into dest (63 characters at most,
 // always terminated). Returns the position at which the next field begins.

@@ -241,13 +241,17 @@ int GetGraphSize(int32_t handle, int* w, int* h);
 // a file of more than kMaxImageFileBytes.
 int32_t LoadImageFile(const char* utf8Path);
 int32_t LoadImageFile(const char16_t* path);
+// Whether LoadImageFile would take the picture: it is read and decoded
+// whole, then let go (no handle is made). When it would not, false, with
+// the reason in LoadFailureReason.
+bool CanLoadImageFile(const char* utf8Path);
 // The game's sheets are a few hundred pixels each way; 4096 is the largest
 // texture every graphics card of the game's time could hold.
 constexpr int kMaxImageSide = 4096;
 // A 4096 x 4096 picture at 16 bits per channel, stored uncompressed, fits.
 constexpr int64_t kMaxImageFileBytes = int64_t{160} << 20;
 
-// Why the last LoadImageFile, LoadSoundFile or file operation (OpenFileForRead,
+// Why the last LoadImageFile, CanLoadImageFile, LoadSoundFile or file operation (OpenFileForRead,
 // ReadFileBytes, ReadFileHead) that failed did so, in a few words ("No such
 // file or directory", "not a regular file", "not an intact Ogg Vorbis file",
 // ...), for the game's report of the file. Successes leave it as it is.

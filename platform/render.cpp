@@ -300,6 +300,15 @@ int32_t LoadImageFile(const char* utf8Path) {
   return plat::AdoptGraph(std::move(s));
 }
 
+bool CanLoadImageFile(const char* utf8Path) {
+  if (!utf8Path) return false;
+  plat::Surface s;
+  std::string why;
+  if (plat::ReadPng(utf8Path, &s, &why)) return true;
+  plat::SetLoadFailure(std::move(why));
+  return false;
+}
+
 int32_t LoadImageFile(const char16_t* path) {
   if (!path) return -1;
   // UTF-8 takes at most three bytes per UTF-16 unit.

@@ -1,8 +1,9 @@
 // A data folder that is only half there (half copied, half unpacked) is
 // refused at start-up, as a missing one is: one line naming the first file
-// the game cannot draw its screens or build its stages without, and the exit
-// code of a run that cannot start, before any window opens. Without its
-// music or sound effects the game still starts and plays silently.
+// the game cannot draw its screens or build its stages without (missing, or
+// there but cut short or damaged), and the exit code of a run that cannot
+// start, before any window opens. Without its music or sound effects the
+// game still starts and plays silently.
 #include "game/data_check.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,13 @@ void MakeOwnCopy(const fs::path& file) {
   const fs::path target = fs::read_symlink(file);
   fs::remove(file);
   fs::copy_file(target, file);
+}
+
+// The file as a copy of its own, of its first `bytes` bytes only (a copy
+// that stopped part way).
+void CutShort(const fs::path& file, std::uintmax_t bytes) {
+  MakeOwnCopy(file);
+  fs::resize_file(file, bytes);
 }
 
 struct Case {
@@ -129,7 +137,46 @@ TEST(DataCheck, AFolderThatIsOnlyHalfThereIsRefusedNamingTheFirstMissingFile) {
        },
        NotWhole("the map list " + Named("map/vexo1.txt") +
                 " is damaged: reading stopped at line 2 (the list names no start point)")},
+      // Half copied: there, but not whole.
+      {"a sheet cut short",
+       {},
+       [](const fs::path& data) { CutShort(data / "graphics/common.png", 4000); },
+       NotWhole(Named("graphics/common.png") + " is not a picture the game can use (Read Error)")},
+      {"an empty font",
+       {},
+       [](const fs::path& data) { CutShort(data / "graphics/font8_edge.png", 0); },
+       NotWhole(Named("graphics/font8_edge.png") +
+                " is not a picture the game can use (Read Error)")},
+      {"something else at a map-chip sheet's name",
+       {},
+       [](const fs::path& data) {
+         fs::remove(data / "map/mapchips/vexo_col.png");
+         std::ofstream(data / "map/mapchips/vexo_col.png") << "a list of tiles, not a picture\n";
+       },
+       NotWhole(Named("map/mapchips/vexo_col.png") +
+                " is not a picture the game can use (Not a PNG file)")},
+      {"the ground of the base area cut short",
+       {},
+       [](const fs::path& data) { CutShort(data / "map/vexo1_col.lyr", 575); },
+       NotWhole(Named("map/vexo1_col.lyr") +
+                " is cut short (575 bytes, not the 576 of a 32 x 18 layer)")},
+      {"a chunk's scenery cut short",
+       {},
+       [](const fs::path& data) { CutShort(data / "map/vexo6_2.lyr", 700); },
+       NotWhole(Named("map/vexo6_2.lyr") +
+                " is cut short (700 bytes, not the 1296 of a 72 x 18 layer)")},
+      {"an empty deeper layer",
+       {},
+       [](const fs::path& data) { CutShort(data / "map/vexo2_4.lyr", 0); },
+       NotWhole(Named("map/vexo2_4.lyr") + " is cut short (the file is empty)")},
       // What the game plays without.
+      {"a layer file longer than its layer",
+       {},
+       [](const fs::path& data) {
+         MakeOwnCopy(data / "map/vexo2_3.lyr");
+         std::ofstream(data / "map/vexo2_3.lyr", std::ios::app) << std::string(100, '\0');
+       },
+       ""},
       {"no music and no effects", {"bgm", "se"}, NoChange, ""},
       {"the tile animations", {"map/mapchips/vexo_deco.txt"}, NoChange, ""},
   };

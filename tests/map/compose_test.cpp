@@ -410,20 +410,21 @@ TEST_F(ComposeTest, ADamagedListIsTheGroundFailure) {
 
 // Everything building any stage reads, each file once, in the order the
 // check of the data folder names the first one missing: the list, each
-// layer's sheet (the stone blocks' too), each listed layer's file, then the
-// layers of every chunk, 2 to 8 and the goal's 30, as many as the list has
-// layers that take chunks. Nothing is loaded and nothing is said.
+// layer's sheet (the stone blocks' too), each listed layer's file with the
+// layer it fills, then the layers of every chunk, 2 to 8 and the goal's 30,
+// as many as the list has layers that take chunks, each 72 tiles wide and 18
+// high. Nothing is loaded and nothing is said.
 TEST_F(ComposeTest, StageFilesAreWhatEveryStageReadsEachOnce) {
   std::ofstream("map/vexo1.txt", std::ios::binary)
       << "0,32,18,0,0\n1\nstart,0,0,64,192\n3,20\n"
-         "rock,base_col,22,32,18,12,0\nleaf,base_1,21,32,18,12,0\nrock,base_2,24,32,18,8,1\n";
-  std::vector<std::string> want = {"map/vexo1.txt",         "map/mapchips/rock.png",
-                                   "map/mapchips/leaf.png", "map/mapchips/stones.png",
-                                   "map/base_col.lyr",      "map/base_1.lyr",
-                                   "map/base_2.lyr"};
+         "rock,base_col,22,32,18,12,0\nleaf,base_1,21,40,18,12,0\nrock,base_2,24,16,9,8,1\n";
+  std::vector<StageFile> want = {
+      {"map/vexo1.txt"},           {"map/mapchips/rock.png"},    {"map/mapchips/leaf.png"},
+      {"map/mapchips/stones.png"}, {"map/base_col.lyr", 32, 18}, {"map/base_1.lyr", 40, 18},
+      {"map/base_2.lyr", 16, 9}};
   for (const int d : {2, 3, 4, 5, 6, 7, 8, 30})
     for (const char* layer : {"_col", "_1"})
-      want.push_back("map/vexo" + std::to_string(d) + layer + ".lyr");
+      want.push_back({"map/vexo" + std::to_string(d) + layer + ".lyr", 72, 18});
   std::string problem;
   testing::internal::CaptureStderr();
   EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), want);
@@ -432,27 +433,52 @@ TEST_F(ComposeTest, StageFilesAreWhatEveryStageReadsEachOnce) {
 }
 
 // Six listed layers take chunks at most, the deeper ones from chunk 2's
-// files, which every chunk shares: each is named once.
+// files, which every chunk shares: each is named once, with its width.
 TEST_F(ComposeTest, StageFilesNameTheSharedDeeperLayersOnce) {
   WriteBase(8, 32);
   std::string problem;
-  const std::vector<std::string> files = StageFiles("./map/vexo1.txt", &problem);
+  const std::vector<StageFile> files = StageFiles("./map/vexo1.txt", &problem);
   EXPECT_EQ(problem, "");
-  for (const std::string shared : {"map/vexo2_3.lyr", "map/vexo2_4.lyr", "map/vexo2_5.lyr"})
-    EXPECT_EQ(std::count(files.begin(), files.end(), shared), 1) << shared;
-  EXPECT_EQ(std::count(files.begin(), files.end(), "map/vexo2_6.lyr"), 0);
-  EXPECT_EQ(std::count(files.begin(), files.end(), "map/vexo30_5.lyr"), 0);
+  const auto named = [&files](const std::string& path) {
+    return std::count_if(files.begin(), files.end(),
+                         [&path](const StageFile& file) { return file.path == path; });
+  };
+  for (const StageFile& shared :
+       {StageFile{"map/vexo2_3.lyr", 48, 18}, StageFile{"map/vexo2_4.lyr", 36, 18},
+        StageFile{"map/vexo2_5.lyr", 36, 18}}) {
+    EXPECT_EQ(std::count(files.begin(), files.end(), shared), 1) << shared.path;
+    EXPECT_EQ(named(shared.path), 1) << shared.path;
+  }
+  EXPECT_EQ(named("map/vexo2_6.lyr"), 0);
+  EXPECT_EQ(named("map/vexo30_5.lyr"), 0);
+}
+
+// A layer file the list names for two layers must fill the larger one: it
+// is named once, where it is first named, with the layer that needs more of
+// it.
+TEST_F(ComposeTest, StageFilesNameALayerFileOfTwoLayersWithTheLargerLayer) {
+  std::ofstream("map/vexo1.txt", std::ios::binary)
+      << "0,32,18,0,0\n1\nstart,0,0,64,192\n4,20\n"
+         "rock,base_col,22,32,18,12,0\nleaf,hills,21,20,18,12,0\n"
+         "leaf,hills,23,30,18,8,0\nleaf,hills,24,10,18,6,0\n";
+  std::string problem;
+  const std::vector<StageFile> files = StageFiles("./map/vexo1.txt", &problem);
+  EXPECT_EQ(problem, "");
+  ASSERT_GE(files.size(), 6u);
+  EXPECT_EQ(files[4], (StageFile{"map/base_col.lyr", 32, 18}));
+  EXPECT_EQ(files[5], (StageFile{"map/hills.lyr", 30, 18}));
+  EXPECT_EQ(files[6].path, "map/vexo2_col.lyr");
 }
 
 // A list that cannot be read, or is damaged, names nothing more: what is
 // wrong with it comes back in the words a stage build says.
 TEST_F(ComposeTest, StageFilesOfAnUnreadableOrDamagedListAreTheListAlone) {
   std::string problem;
-  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<std::string>{"map/vexo1.txt"});
+  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<StageFile>{{"map/vexo1.txt"}});
   EXPECT_EQ(problem, "cannot load " + Shown("./map/vexo1.txt") + " (cannot be opened)");
   std::ofstream("map/vexo1.txt", std::ios::binary) << "0\n32\n18\n";  // ends early
   problem.clear();
-  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<std::string>{"map/vexo1.txt"});
+  EXPECT_EQ(StageFiles("./map/vexo1.txt", &problem), std::vector<StageFile>{{"map/vexo1.txt"}});
   EXPECT_EQ(
       problem.rfind(
           "the map list " + Shown("./map/vexo1.txt") + " is damaged: reading stopped at line ", 0),

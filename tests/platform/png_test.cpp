@@ -318,6 +318,7 @@ TEST_F(PngTest, TruncatedFilesFail) {
     plat::Surface s;
     EXPECT_FALSE(plat::ReadPng(path, &s));
     EXPECT_EQ(Load(path), -1);
+    EXPECT_FALSE(CanLoadImageFile(path.c_str()));
   }
 }
 
@@ -344,9 +345,31 @@ TEST_F(PngTest, CorruptAndMissingFilesFail) {
     plat::Surface s;
     EXPECT_FALSE(plat::ReadPng(path, &s));
     EXPECT_EQ(Load(path), -1);
+    EXPECT_FALSE(CanLoadImageFile(path.c_str()));
   }
   EXPECT_EQ(Load((dir_ / "missing.png").string()), -1);
   EXPECT_EQ(Load(dir_.string()), -1);  // a folder
+  EXPECT_FALSE(CanLoadImageFile((dir_ / "missing.png").string().c_str()));
+  EXPECT_STREQ(LoadFailureReason(), "No such file or directory");
+  EXPECT_FALSE(CanLoadImageFile(dir_.string().c_str()));
+  EXPECT_FALSE(CanLoadImageFile(Write("text.png", text).c_str()));
+  EXPECT_STREQ(LoadFailureReason(), "Not a PNG file");
+}
+
+// The check of a picture reads it whole as a load would, and keeps nothing:
+// the next load still gets the handle it would have had.
+TEST_F(PngTest, APictureIsCheckedWithoutBeingKept) {
+  const std::string path = Write("grey.png", kGrey8);
+  const int32_t first = Load(path);
+  ASSERT_GT(first, 0);
+  ReleaseHandle(first);
+  loaded_.clear();
+  const int32_t again = Load(path);
+  ReleaseHandle(again);
+  loaded_.clear();
+  EXPECT_TRUE(CanLoadImageFile(path.c_str()));
+  const int32_t after = Load(path);
+  EXPECT_EQ(after - again, again - first);
 }
 
 TEST_F(PngTest, PicturesLargerThanTheGameCanUseAreRefused) {
