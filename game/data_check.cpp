@@ -40,11 +40,10 @@ std::string Refusal(const std::string& path, const StageFile& file = {}) {
   const int64_t size = os::RegularFileSizeOf(fd);
   os::CloseFile(fd);
   if (size < 0) return path + " cannot be read (its size cannot be found)";
-  if (file.widthTiles > 0) {
-    if (const std::string shortfall = LayerFileShortfall(size, file.widthTiles, file.heightTiles);
-        !shortfall.empty())
-      return path + " is cut short (" + shortfall + ")";
-  }
+  // Any size is whole for a file that fills no layer (0 x 0).
+  if (const std::string shortfall = LayerFileShortfall(size, file.widthTiles, file.heightTiles);
+      !shortfall.empty())
+    return path + " is cut short (" + shortfall + ")";
   const std::string_view png = ".png";
   if (path.ends_with(png) && !CanLoadImageFile(path.c_str()))
     return path + " is not a picture the game can use (" + LoadFailureReason() + ")";

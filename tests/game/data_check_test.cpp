@@ -44,8 +44,9 @@ std::string NotWhole(const std::string& what) {
 }
 
 // The file in the test's data folder as a file of its own (not a link to the
-// build's data), so that it can be changed.
+// build's data), so that it can be changed. (On Windows it is one already.)
 void MakeOwnCopy(const fs::path& file) {
+  if (!fs::is_symlink(file)) return;
   const fs::path target = fs::read_symlink(file);
   fs::remove(file);
   fs::copy_file(target, file);

@@ -453,14 +453,14 @@ TEST_F(ComposeTest, StageFilesNameTheSharedDeeperLayersOnce) {
   EXPECT_EQ(named("map/vexo30_5.lyr"), 0);
 }
 
-// A layer file the list names for two layers must fill the larger one: it
-// is named once, where it is first named, with the layer that needs more of
-// it.
+// A layer file the list names for several layers must fill the largest: it
+// is named once, where it is first named, with the first of the layers that
+// need the most of it.
 TEST_F(ComposeTest, StageFilesNameALayerFileOfTwoLayersWithTheLargerLayer) {
   std::ofstream("map/vexo1.txt", std::ios::binary)
-      << "0,32,18,0,0\n1\nstart,0,0,64,192\n4,20\n"
+      << "0,32,18,0,0\n1\nstart,0,0,64,192\n5,20\n"
          "rock,base_col,22,32,18,12,0\nleaf,hills,21,20,18,12,0\n"
-         "leaf,hills,23,30,18,8,0\nleaf,hills,24,10,18,6,0\n";
+         "leaf,hills,23,30,18,8,0\nleaf,hills,24,60,9,6,0\nleaf,hills,25,10,18,6,0\n";
   std::string problem;
   const std::vector<StageFile> files = StageFiles("./map/vexo1.txt", &problem);
   EXPECT_EQ(problem, "");
