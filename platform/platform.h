@@ -251,10 +251,11 @@ constexpr int kMaxImageSide = 4096;
 // A 4096 x 4096 picture at 16 bits per channel, stored uncompressed, fits.
 constexpr int64_t kMaxImageFileBytes = int64_t{160} << 20;
 
-// Why the last LoadImageFile, CanLoadImageFile, LoadSoundFile or file operation (OpenFileForRead,
-// ReadFileBytes, ReadFileHead) that failed did so, in a few words ("No such
-// file or directory", "not a regular file", "not an intact Ogg Vorbis file",
-// ...), for the game's report of the file. Successes leave it as it is.
+// Why the last LoadImageFile, CanLoadImageFile, LoadSoundFile or file
+// operation (OpenFileForRead, ReadFileBytes, ReadFileHead) that failed did
+// so, in a few words ("No such file or directory", "not a regular file", "not
+// an intact Ogg Vorbis file", ...), for the game's report of the file.
+// Successes leave it as it is.
 const char* LoadFailureReason();
 
 // Releases a graph, sound or file handle. Returns 0, or -1 if invalid.

@@ -282,14 +282,23 @@ int GetGraphSize(int32_t handle, int* w, int* h) {
   return 0;
 }
 
+namespace {
+
+// The picture decoded into *s; false, with the reason kept for
+// LoadFailureReason, when it cannot be.
+bool DecodePicture(const char* utf8Path, plat::Surface* s) {
+  std::string why;
+  if (plat::ReadPng(utf8Path, s, &why)) return true;
+  plat::SetLoadFailure(std::move(why));
+  return false;
+}
+
+}  // namespace
+
 int32_t LoadImageFile(const char* utf8Path) {
   if (!utf8Path) return -1;
   plat::Surface s;
-  std::string why;
-  if (!plat::ReadPng(utf8Path, &s, &why)) {
-    plat::SetLoadFailure(std::move(why));
-    return -1;
-  }
+  if (!DecodePicture(utf8Path, &s)) return -1;
   const uint32_t key = plat::TransparentKeyRGB();
   if (key != plat::kNoKey) {
     for (uint32_t& p : s.px) {
@@ -301,12 +310,8 @@ int32_t LoadImageFile(const char* utf8Path) {
 }
 
 bool CanLoadImageFile(const char* utf8Path) {
-  if (!utf8Path) return false;
   plat::Surface s;
-  std::string why;
-  if (plat::ReadPng(utf8Path, &s, &why)) return true;
-  plat::SetLoadFailure(std::move(why));
-  return false;
+  return utf8Path && DecodePicture(utf8Path, &s);
 }
 
 int32_t LoadImageFile(const char16_t* path) {

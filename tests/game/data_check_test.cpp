@@ -170,7 +170,7 @@ TEST(DataCheck, AFolderThatIsOnlyHalfThereIsRefusedNamingTheFirstMissingFile) {
        {},
        [](const fs::path& data) { CutShort(data / "map/vexo2_4.lyr", 0); },
        NotWhole(Named("map/vexo2_4.lyr") + " is cut short (the file is empty)")},
-      // What the game plays without.
+      // More than a layer needs is whole.
       {"a layer file longer than its layer",
        {},
        [](const fs::path& data) {
@@ -178,6 +178,7 @@ TEST(DataCheck, AFolderThatIsOnlyHalfThereIsRefusedNamingTheFirstMissingFile) {
          std::ofstream(data / "map/vexo2_3.lyr", std::ios::app) << std::string(100, '\0');
        },
        ""},
+      // What the game plays without.
       {"no music and no effects", {"bgm", "se"}, NoChange, ""},
       {"the tile animations", {"map/mapchips/vexo_deco.txt"}, NoChange, ""},
   };
